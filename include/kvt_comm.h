@@ -1,0 +1,227 @@
+/*
+ * kvt_comm: find, open and control the maker's USB video products.
+ *
+ * The whole public interface of the library: records, constants, status codes and functions.
+ * Valid C99 and C++. Every operation runs synchronously on the caller's thread; process-wide
+ * state is unprotected, so hosts serialise their calls into the library.
+ */
+#ifndef KVT_COMM_H
+#define KVT_COMM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* KVT_STATIC: the library's objects are linked straight into the program (the white-box tests). */
+#if defined(KVT_STATIC)
+#  define KVT_API
+#elif defined(_WIN32)
+#  if defined(KVT_BUILDING_LIBRARY)
+#    define KVT_API __declspec(dllexport)
+#  else
+#    define KVT_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define KVT_API __attribute__((visibility("default")))
+#else
+#  define KVT_API
+#endif
+
+/* printf-style argument checking for the logger, where the compiler offers it. */
+#if defined(__GNUC__)
+#  if defined(__MINGW32__)
+#    define KVT_PRINTF_LIKE(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#  else
+#    define KVT_PRINTF_LIKE(fmt, args) __attribute__((format(printf, fmt, args)))
+#  endif
+#else
+#  define KVT_PRINTF_LIKE(fmt, args)
+#endif
+
+/* Compile-time checks of the public record layouts, usable from C99 as well as C++. */
+#if defined(__cplusplus)
+#  define KVT_LAYOUT_CHECK(cond, name) static_assert(cond, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#  define KVT_LAYOUT_CHECK(cond, name) _Static_assert(cond, #name)
+#else
+#  define KVT_LAYOUT_CHECK(cond, name) typedef char kvt_layout_check_##name[(cond) ? 1 : -1]
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------------------------------------
+ * Status codes. 0 is success; every failure is one of these negative values.
+ * ------------------------------------------------------------------------------------------- */
+typedef int32_t kvt_status;
+
+#define KVT_OK                  0
+#define KVT_ERR_INVALID_PARAM  (-1)
+#define KVT_ERR_NO_MEMORY      (-2)
+#define KVT_ERR_NOT_FOUND      (-3)
+#define KVT_ERR_TIMEOUT        (-4)
+#define KVT_ERR_BAD_RESPONSE   (-5)
+#define KVT_ERR_NO_FREE_SLOT   (-6)
+#define KVT_ERR_VERSION        (-7)
+#define KVT_ERR_NOT_READY      (-8)
+#define KVT_ERR_USB_IO         (-100)
+#define KVT_ERR_USB_OPEN       (-101)
+#define KVT_ERR_USB_CLAIM      (-102)
+#define KVT_ERR_NETWORK        (-200)
+#define KVT_ERR_CHIP_SDK       (-300)
+
+/* ---------------------------------------------------------------------------------------------
+ * Library frame: version, logging, memory, strings, time, checksums.
+ * ------------------------------------------------------------------------------------------- */
+#define KVT_VERSION_MAJOR   1
+#define KVT_VERSION_MINOR   0
+#define KVT_VERSION_PATCH   0
+#define KVT_VERSION_STRING  "1.0.0"
+
+#define KVT_LOG_ERROR    1
+#define KVT_LOG_WARN     2
+#define KVT_LOG_INFO     3
+#define KVT_LOG_DEBUG    4
+#define KVT_LOG_VERBOSE  5
+
+KVT_API const char *kvt_comm_get_version_string(void);
+KVT_API void kvt_comm_get_version(int32_t *major, int32_t *minor, int32_t *patch);
+
+KVT_API void kvt_utils_init(void);
+KVT_API void kvt_utils_cleanup(void);
+
+KVT_API void kvt_set_log_level(int32_t level);
+KVT_API int32_t kvt_get_log_level(void);
+/* Writes "[mark/tag] message\n" to standard output when level <= the log level.
+ * A null tag means "KVT"; a null format writes nothing. */
+KVT_API void kvt_log(int32_t level, const char *tag, const char *format, ...) KVT_PRINTF_LIKE(3, 4);
+
+/* Memory from these comes from the library's heap: release it with kvt_free only. */
+KVT_API void *kvt_malloc(size_t size);
+KVT_API void *kvt_calloc(size_t count, size_t size);
+KVT_API void *kvt_realloc(void *ptr, size_t size);
+KVT_API void kvt_free(void *ptr);
+
+/* Copies at most size - 1 characters, zero-fills the rest and always terminates. */
+KVT_API char *kvt_strncpy(char *dst, const char *src, size_t size);
+KVT_API char *kvt_strdup(const char *src);
+
+/* Wall-clock milliseconds since 1 January 1601 00:00 UTC (not monotonic). */
+KVT_API uint64_t kvt_get_time_ms(void);
+KVT_API void kvt_sleep_ms(uint32_t ms);
+
+/* CRC-16, polynomial 0x1021, no reflection, no final XOR (init 0xFFFF: CRC-16/IBM-3740). */
+KVT_API uint16_t kvt_crc16(const uint8_t *data, int32_t len, uint16_t init);
+/* Reflected CRC-32 (0xEDB88320); the result is complemented. Chain with init = ~previous. */
+KVT_API uint32_t kvt_crc32(const uint8_t *data, int32_t len, uint32_t init);
+
+/* ---------------------------------------------------------------------------------------------
+ * Device information record: one attached USB device, 674 bytes, fixed layout.
+ * ------------------------------------------------------------------------------------------- */
+#define KVT_USB_VENDOR_ID   0x0483
+#define KVT_USB_PRODUCT_ID  0x5750
+
+typedef struct kvt_device_info {
+    char     name[256];          /* product string, or "%04X:%04X" of the IDs when it is empty */
+    char     serial_number[64];
+    char     usb_serial[64];     /* same text as serial_number; preferred when not empty */
+    char     manufacturer[128];
+    char     product[128];
+    uint8_t  reserved1[26];
+    uint16_t vendor_id;
+    uint16_t product_id;
+    uint8_t  bus_number;         /* 0 when the scanner does not know it */
+    uint8_t  device_address;     /* 0 when the scanner does not know it */
+    uint8_t  reserved2[2];
+} kvt_device_info;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_device_info) == 674, device_info_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, name) == 0, device_info_name);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, serial_number) == 256, device_info_serial_number);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, usb_serial) == 320, device_info_usb_serial);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, manufacturer) == 384, device_info_manufacturer);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, product) == 512, device_info_product);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, reserved1) == 640, device_info_reserved1);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, vendor_id) == 666, device_info_vendor_id);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, product_id) == 668, device_info_product_id);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, bus_number) == 670, device_info_bus_number);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, device_address) == 671, device_info_device_address);
+KVT_LAYOUT_CHECK(offsetof(kvt_device_info, reserved2) == 672, device_info_reserved2);
+
+/* Opaque handles, defined by the modules that create them. */
+typedef struct kvt_usb_device kvt_usb_device;
+typedef struct kvt_model_handle kvt_model_handle;
+
+/* ---------------------------------------------------------------------------------------------
+ * HID enumeration
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * USB bulk transport
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Command frame protocol
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Short USB packet codec
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Device access layer
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Model catalogue and detection
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Model registry and handles
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Library lifecycle
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Capture model: codec and firmware commands
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Capture model: chip SDK loader, connections and feature calls
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Capture model: EDID flash slots, configuration data and full restore
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Capture model: audio value conversions
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Capture model: video and version formatting
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Framed network packet codec
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * UDP endpoint
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Control client
+ * ------------------------------------------------------------------------------------------- */
+
+/* ---------------------------------------------------------------------------------------------
+ * Application facade
+ * ------------------------------------------------------------------------------------------- */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KVT_COMM_H */

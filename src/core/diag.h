@@ -1,0 +1,30 @@
+// Internal diagnostic output and bounded formatting shared by every module.
+//
+// Module diagnostics go straight through these writers: no level mark, no tag, never filtered by
+// the log level. Only kvt_log (the host's logger) adds a prefix and filters.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+
+#if defined(__MINGW32__)
+#define KVT_INTERNAL_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#else
+#define KVT_INTERNAL_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#endif
+
+namespace kvt {
+
+// Formats to standard output (trace lines such as the chip SDK loader's).
+void diag_out(const char *format, ...) KVT_INTERNAL_PRINTF(1, 2);
+
+// Formats to the given stream (the fixed failure lines written to standard error).
+void diag_write(std::FILE *stream, const char *format, ...) KVT_INTERNAL_PRINTF(2, 3);
+void diag_vwrite(std::FILE *stream, const char *format, std::va_list args);
+
+// Bounded formatting: stores at most size - 1 characters and a NUL; returns the length the whole
+// text would have had (size or more means it was cut), or -1 on an encoding failure.
+int format_bounded(char *buffer, std::size_t size, const char *format, ...) KVT_INTERNAL_PRINTF(3, 4);
+
+}  // namespace kvt
