@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Installs the build into a fresh prefix and checks what a user of the package gets: the files
+and links in place, kvtctl runnable from the install, and the C example of README.md built
+against the installed package both through pkg-config and through find_package(kvt_comm)."""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+# DLLs every Windows installation has; anything else a shipped binary imports must ship with it.
+WINDOWS_SYSTEM_DLLS = {
+    "kernel32.dll", "msvcrt.dll", "advapi32.dll", "setupapi.dll", "hid.dll", "ws2_32.dll",
+    "user32.dll", "shell32.dll", "ole32.dll", "ntdll.dll", "bcrypt.dll", "cfgmgr32.dll",
+    "ucrtbase.dll",
+}
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, file=sys.stderr)
+
+
+def run(cmd, env=None, cwd=None):
+    result = subprocess.run(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                            text=True, timeout=240)
+    if result.returncode != 0:
+        raise RuntimeError("command failed (%d): %s\n%s" % (result.returncode, " ".join(cmd), result.stdout))
+    return result.stdout
+
+
+def readme_example(readme):
+    with open(readme, encoding="utf-8") as f:
+        blocks = re.findall(r"```c\n(.*?)```", f.read(), re.S)
+    if not blocks:
+        raise RuntimeError("README.md has no ```c example")
+    return blocks[0]
+
+
+def check_linux_tree(prefix, libdir):
+    lib = os.path.join(prefix, libdir)
+    for name in ("include/kvt_comm.h", libdir + "/pkgconfig/kvt_comm.pc",
+                 libdir + "/cmake/kvt_comm/kvt_comm-config.cmake", "lib/udev/rules.d/70-kvt-comm.rules",
+                 "bin/kvtctl"):
+        if not os.path.exists(os.path.join(prefix, name)):
+            fail("missing from the install: " + name)
+    # The SONAME chain: libkvt_comm.so -> libkvt_comm.so.1 -> the versioned file.
+    if os.readlink(os.path.join(lib, "libkvt_comm.so")) != "libkvt_comm.so.1":
+        fail("libkvt_comm.so does not point at libkvt_comm.so.1")
+    if not os.path.isfile(os.path.realpath(os.path.join(lib, "libkvt_comm.so.1"))):
+        fail("libkvt_comm.so.1 does not lead to the library")
+    with open(os.path.join(prefix, "lib/udev/rules.d/70-kvt-comm.rules")) as f:
+        rules = [line for line in f.read().splitlines() if line and not line.startswith("#")]
+    for subsystem in ("usb", "hidraw"):
+        if not any('SUBSYSTEM=="%s"' % subsystem in r and '"0483"' in r and '"5750"' in r
+                   and 'TAG+="uaccess"' in r for r in rules):
+            fail("the udev rule does not open the %s node of 0483:5750 to the logged-in user" % subsystem)
+    out = run([os.path.join(prefix, "bin/kvtctl"), "version"])
+    if "library version: " not in out:
+        fail("installed kvtctl did not run: " + out)
+
+
+def dll_imports(objdump, path):
+    out = run([objdump, "-p", path])
+    return [m.lower() for m in re.findall(r"DLL Name: (\S+)", out)]
+
+
+def check_windows_tree(prefix, objdump):
+    for name in ("include/kvt_comm.h", "bin/kvt_comm_x64.dll", "bin/kvtctl.exe", "lib/libkvt_comm_x64.dll.a",
+                 "lib/cmake/kvt_comm/kvt_comm-config.cmake"):
+        if not os.path.exists(os.path.join(prefix, name)):
+            fail("missing from the install: " + name)
+    bin_dir = os.path.join(prefix, "bin")
+    shipped = {name.lower() for name in os.listdir(bin_dir)}
+    for name in sorted(shipped):
+        if not name.endswith((".dll", ".exe")):
+            continue
+        for dll in dll_imports(objdump, os.path.join(bin_dir, name)):
+            if dll not in shipped and dll not in WINDOWS_SYSTEM_DLLS and not dll.startswith("api-ms-win-"):
+                fail("%s imports %s, which the install folder does not hold" % (name, dll))
+
+
+def run_example(args, program, prefix, libdir):
+    env = dict(os.environ)
+    if args.platform == "windows":
+        env["WINEPATH"] = os.path.join(prefix, "bin")
+        cmd = [args.wine_run, program]
+    else:
+        env["LD_LIBRARY_PATH"] = os.path.join(prefix, libdir)
+        cmd = [program]
+    out = run(cmd, env=env)
+    if "kvt_comm 1." not in out:
+        fail("%s printed no version line: %r" % (program, out))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ("build-dir", "work", "readme", "platform", "cmake", "c-compiler", "objdump", "libdir"):
+        parser.add_argument("--" + name, required=True)
+    parser.add_argument("--toolchain", default="")
+    parser.add_argument("--wine-run", default="")
+    args = parser.parse_args()
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    prefix = os.path.join(args.work, "prefix")
+    run([args.cmake, "--install", args.build_dir, "--prefix", prefix])
+    if args.platform == "windows":
+        check_windows_tree(prefix, args.objdump)
+    else:
+        check_linux_tree(prefix, args.libdir)
+
+    source_dir = os.path.join(args.work, "consumer")
+    os.makedirs(source_dir)
+    with open(os.path.join(source_dir, "example.c"), "w") as f:
+        f.write(readme_example(args.readme))
+
+    # pkg-config, as a Makefile or a shell user would build it.
+    env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(prefix, args.libdir, "pkgconfig"))
+    flags = run(["pkg-config", "--cflags", "--libs", "kvt_comm"], env=env).split()
+    program = os.path.join(args.work, "example_pkgconfig")
+    run([args.c_compiler, "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror",
+         os.path.join(source_dir, "example.c"), "-o", program] + flags)
+    if args.platform == "windows":
+        program += ".exe"
+    run_example(args, program, prefix, args.libdir)
+
+    # CMake: find_package(kvt_comm) and the imported target kvt_comm::kvt_comm.
+    with open(os.path.join(source_dir, "CMakeLists.txt"), "w") as f:
+        f.write("cmake_minimum_required(VERSION 3.25)\n"
+                "project(consumer C)\n"
+                "find_package(kvt_comm 1 REQUIRED)\n"
+                "add_executable(example example.c)\n"
+                "set_target_properties(example PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF)\n"
+                "target_link_libraries(example PRIVATE kvt_comm::kvt_comm)\n")
+    build = os.path.join(args.work, "consumer-build")
+    configure = [args.cmake, "-S", source_dir, "-B", build, "-G", "Ninja",
+                 "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_C_COMPILER=" + args.c_compiler]
+    # A cross toolchain confines package searches to its own root; name the package folder.
+    configure.append("-Dkvt_comm_DIR=" + os.path.join(prefix, args.libdir, "cmake", "kvt_comm"))
+    if args.toolchain:
+        configure.append("-DCMAKE_TOOLCHAIN_FILE=" + args.toolchain)
+    run(configure)
+    run([args.cmake, "--build", build])
+    program = os.path.join(build, "example" + (".exe" if args.platform == "windows" else ""))
+    run_example(args, program, prefix, args.libdir)
+
+    if failures:
+        return 1
+    print("install checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except (RuntimeError, subprocess.TimeoutExpired) as error:
+        print("FAIL: %s" % error, file=sys.stderr)
+        sys.exit(1)

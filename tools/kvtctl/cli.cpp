@@ -1,0 +1,146 @@
+#include "cli.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "failure.h"
+
+namespace kvtctl {
+
+namespace {
+
+const char *const value_options[] = {"slot", "name"};
+
+bool takes_value(const std::string &name) {
+    return std::find(std::begin(value_options), std::end(value_options), name) !=
+           std::end(value_options);
+}
+
+// "-6", "-0.5", "-.5": negative numbers are arguments (volumes and gains go below zero).
+bool is_negative_number(const std::string &word) {
+    return word.size() >= 2 && word[0] == '-' &&
+           (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string> &args) {
+    CommandLine line;
+    bool options_done = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool looks_like_option = arg.size() > 1 && arg[0] == '-' && !is_negative_number(arg);
+        if (options_done || !looks_like_option) {
+            if (line.command.empty()) {
+                line.command = arg;
+            } else {
+                line.words.push_back(arg);
+            }
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+        } else if (arg == "--json") {
+            line.json = true;
+        } else if (arg == "--verbose" || arg == "-v") {
+            line.verbose = true;
+        } else if (arg == "--yes" || arg == "-y") {
+            line.yes = true;
+        } else if (arg == "--help" || arg == "-h") {
+            line.help = true;
+        } else if (arg.rfind("--", 0) == 0) {
+            const std::size_t equals = arg.find('=');
+            const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (!takes_value(name)) usage_error("unknown option '" + arg + "' (see 'kvtctl --help')");
+            if (line.options.count(name) != 0) usage_error("option '--" + name + "' given twice");
+            if (equals != std::string::npos) {
+                line.options[name] = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                line.options[name] = args[++i];
+            } else {
+                usage_error("option '--" + name + "' needs a value");
+            }
+        } else {
+            usage_error("unknown option '" + arg + "' (see 'kvtctl --help')");
+        }
+    }
+    return line;
+}
+
+void Output::report(const Node &node) {
+    std::string text;
+    if (json_) {
+        node.write_json(text);
+        text += '\n';
+    } else {
+        node.write_text(text);
+    }
+    std::fputs(text.c_str(), stream_);
+    std::fflush(stream_);
+}
+
+void Output::note(const std::string &line) {
+    if (json_) return;
+    std::fputs(line.c_str(), stream_);
+    std::fputc('\n', stream_);
+    std::fflush(stream_);
+}
+
+const std::string &Context::word(std::size_t index, const char *what) const {
+    if (index >= line.words.size()) {
+        usage_error(std::string("missing ") + what + " (see 'kvtctl " + line.command + " --help')");
+    }
+    return line.words[index];
+}
+
+void Context::at_most(std::size_t count) const {
+    if (line.words.size() > count) {
+        usage_error("unexpected argument '" + line.words[count] + "' (see 'kvtctl " + line.command +
+                    " --help')");
+    }
+}
+
+const std::string *Context::option(const std::string &name) const {
+    const auto found = line.options.find(name);
+    return found == line.options.end() ? nullptr : &found->second;
+}
+
+const Command *find_command(const std::string &name) {
+    for (const Command &command : commands()) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
+void print_overview(std::FILE *stream) {
+    std::fputs(
+        "kvtctl: configure the maker's USB video products through kvt_comm.\n"
+        "\n"
+        "usage: kvtctl [--json] [--verbose] COMMAND [ARGUMENTS]\n"
+        "\n"
+        "commands:\n",
+        stream);
+    std::size_t width = 0;
+    for (const Command &command : commands()) width = std::max(width, std::string(command.synopsis).size());
+    for (const Command &command : commands()) {
+        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.synopsis, command.summary);
+    }
+    std::fputs(
+        "\n"
+        "options:\n"
+        "  --json     print the result of a read command as one JSON document\n"
+        "  --verbose  show the library's own trace lines (on standard error)\n"
+        "  --help     show this text, or a command's help: kvtctl COMMAND --help\n"
+        "\n"
+        "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
+        "Exit status: 0 done, 1 the library or the device failed (the message names the status\n"
+        "code), 2 wrong command line or input file (nothing was changed).\n",
+        stream);
+}
+
+void print_command_help(std::FILE *stream, const Command &command) {
+    std::fprintf(stream, "usage: kvtctl %s\n\n%s\n", command.synopsis, command.summary);
+    if (command.details != nullptr && command.details[0] != '\0') std::fprintf(stream, "\n%s", command.details);
+}
+
+}  // namespace kvtctl

@@ -1,0 +1,31 @@
+// How a command fails: one exception type inside the tool, caught once in main, which prints
+// its one-line message and ends with its exit status. Nothing here crosses into the library.
+#pragma once
+
+#include <string>
+
+#include "kvt_comm.h"
+
+namespace kvtctl {
+
+enum ExitStatus {
+    exit_ok = 0,
+    exit_failed = 1,  // the library or the device refused or failed an operation
+    exit_usage = 2,   // the command line or an input file is wrong; nothing was changed
+};
+
+struct Failure {
+    int exit_status;
+    std::string message;
+};
+
+// The status code's name, such as "KVT_ERR_NOT_FOUND", or "status N" for a code not in the table.
+std::string status_name(kvt_status status);
+
+// A usage error: the message should say what is wrong and what is expected.
+[[noreturn]] void usage_error(const std::string &message);
+
+// Throws when status is not KVT_OK: "<what>: <status name>", plus a hint when there is one.
+void check(kvt_status status, const std::string &what);
+
+}  // namespace kvtctl

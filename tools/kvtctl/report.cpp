@@ -1,0 +1,273 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace kvtctl {
+
+Node Node::boolean(bool value) {
+    Node node;
+    node.kind_ = Kind::boolean;
+    node.flag_ = value;
+    return node;
+}
+
+Node Node::integer(long long value) {
+    Node node;
+    node.kind_ = Kind::integer;
+    node.number_ = value;
+    return node;
+}
+
+Node Node::real(double value, int decimals) {
+    Node node;
+    node.kind_ = Kind::real;
+    node.real_ = value;
+    node.decimals_ = decimals;
+    return node;
+}
+
+Node Node::text(std::string value) {
+    Node node;
+    node.kind_ = Kind::text;
+    node.text_ = std::move(value);
+    return node;
+}
+
+Node Node::object() {
+    Node node;
+    node.kind_ = Kind::object;
+    return node;
+}
+
+Node Node::array() {
+    Node node;
+    node.kind_ = Kind::array;
+    return node;
+}
+
+Node &Node::add(const std::string &key, Node value) {
+    keys_.push_back(key);
+    children_.push_back(std::move(value));
+    return children_.back();
+}
+
+Node &Node::push(Node value) {
+    children_.push_back(std::move(value));
+    return children_.back();
+}
+
+const Node *Node::find(const std::string &key) const {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (keys_[i] == key) return &children_[i];
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at text[i], or 0 when the bytes there are not one
+// (overlong forms, surrogates and code points above U+10FFFF count as invalid).
+std::size_t utf8_sequence_length(const std::string &text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    unsigned long code;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    if (overlong || surrogate || code > 0x10FFFF) return 0;
+    return length;
+}
+
+std::string format_real(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+bool is_scalar(const Node &node) {
+    return node.kind() != Node::Kind::object &&
+           !(node.kind() == Node::Kind::array && !node.children().empty() &&
+             node.children().front().kind() == Node::Kind::object);
+}
+
+void pad_to(std::string &out, std::size_t width, std::size_t used) {
+    if (used < width) out.append(width - used, ' ');
+}
+
+// Arrays of objects read best as a table: one column per key of the first element.
+void write_table(const Node &rows, std::string &out, int indent) {
+    const std::vector<std::string> &columns = rows.children().front().keys();
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> widths;
+    for (const std::string &column : columns) {
+        std::string header = label_of(column);
+        std::transform(header.begin(), header.end(), header.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        widths.push_back(header.size());
+        if (cells.empty()) cells.emplace_back();
+        cells.front().push_back(header);
+    }
+    for (const Node &row : rows.children()) {
+        std::vector<std::string> line;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Node *value = row.find(columns[c]);
+            line.push_back(value != nullptr ? value->scalar_text() : "");
+            widths[c] = std::max(widths[c], line.back().size());
+        }
+        cells.push_back(std::move(line));
+    }
+    for (const std::vector<std::string> &line : cells) {
+        std::string text(static_cast<std::size_t>(indent), ' ');
+        for (std::size_t c = 0; c < line.size(); ++c) {
+            text += line[c];
+            if (c + 1 < line.size()) pad_to(text, widths[c] + 2, line[c].size());
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        out += text;
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string json_string(const std::string &bytes) {
+    std::string out = "\"";
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        switch (c) {
+        case '"': out += "\\\""; ++i; continue;
+        case '\\': out += "\\\\"; ++i; continue;
+        case '\b': out += "\\b"; ++i; continue;
+        case '\f': out += "\\f"; ++i; continue;
+        case '\n': out += "\\n"; ++i; continue;
+        case '\r': out += "\\r"; ++i; continue;
+        case '\t': out += "\\t"; ++i; continue;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(bytes, i);
+        if (length == 0) {
+            out += "\\ufffd";
+            ++i;
+        } else {
+            out.append(bytes, i, length);
+            i += length;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string label_of(const std::string &key) {
+    std::string label = key;
+    std::replace(label.begin(), label.end(), '_', ' ');
+    return label;
+}
+
+std::string Node::scalar_text() const {
+    switch (kind_) {
+    case Kind::null: return "-";
+    case Kind::boolean: return flag_ ? "yes" : "no";
+    case Kind::integer: return std::to_string(number_);
+    case Kind::real: return format_real(real_, decimals_);
+    case Kind::text: return text_;
+    case Kind::object: return "";
+    case Kind::array: {
+        if (children_.empty()) return "none";
+        std::string joined;
+        for (const Node &child : children_) {
+            if (!joined.empty()) joined += ", ";
+            joined += child.scalar_text();
+        }
+        return joined;
+    }
+    }
+    return "";
+}
+
+void Node::write_json(std::string &out) const {
+    switch (kind_) {
+    case Kind::null: out += "null"; return;
+    case Kind::boolean: out += flag_ ? "true" : "false"; return;
+    case Kind::integer: out += std::to_string(number_); return;
+    case Kind::real: out += format_real(real_, decimals_); return;
+    case Kind::text: out += json_string(text_); return;
+    case Kind::object:
+        out += '{';
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (i > 0) out += ',';
+            out += json_string(keys_[i]);
+            out += ':';
+            children_[i].write_json(out);
+        }
+        out += '}';
+        return;
+    case Kind::array:
+        out += '[';
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (i > 0) out += ',';
+            children_[i].write_json(out);
+        }
+        out += ']';
+        return;
+    }
+}
+
+void Node::write_text(std::string &out, int indent) const {
+    if (kind_ == Kind::array && !is_scalar(*this)) {
+        write_table(*this, out, indent);
+        return;
+    }
+    if (kind_ != Kind::object) {
+        out.append(static_cast<std::size_t>(indent), ' ');
+        out += scalar_text();
+        out += '\n';
+        return;
+    }
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        if (is_scalar(children_[i])) width = std::max(width, label_of(keys_[i]).size() + 1);
+    }
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const std::string label = label_of(keys_[i]) + ":";
+        out.append(static_cast<std::size_t>(indent), ' ');
+        out += label;
+        if (is_scalar(children_[i])) {
+            pad_to(out, width + 1, label.size());
+            out += children_[i].scalar_text();
+            out += '\n';
+        } else {
+            out += '\n';
+            children_[i].write_text(out, indent + 2);
+        }
+    }
+}
+
+}  // namespace kvtctl
