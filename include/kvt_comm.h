@@ -156,9 +156,52 @@ typedef struct kvt_model_handle kvt_model_handle;
  * HID enumeration
  * ------------------------------------------------------------------------------------------- */
 
+/* Marks the module initialised; never fails. Scanning works without it (and sets it). */
+KVT_API kvt_status kvt_hid_scan_init(void);
+KVT_API void kvt_hid_scan_cleanup(void);
+/* Lists the present HID interfaces, one record per interface, in the platform's order.
+ * vendor_id / product_id 0 match any. *count: capacity in (at least 1), records written out.
+ * bus_number and device_address stay 0. */
+KVT_API kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id,
+                                        kvt_device_info *infos, int32_t *count);
+
 /* ---------------------------------------------------------------------------------------------
  * USB bulk transport
  * ------------------------------------------------------------------------------------------- */
+
+/* The only device IDs the transport opens (the record's own IDs are not consulted). */
+#define KVT_USB_VID                 KVT_USB_VENDOR_ID
+#define KVT_USB_PID                 KVT_USB_PRODUCT_ID
+#define KVT_USB_EP_OUT              0x01
+#define KVT_USB_EP_IN               0x81
+#define KVT_USB_DEFAULT_TIMEOUT_MS  1000
+
+/* States of a kvt_usb_device: a handed-out object is always open. */
+#define KVT_USB_STATE_CLOSED  0
+#define KVT_USB_STATE_OPEN    2
+
+/* Starts libusb once (scan and create do it themselves). */
+KVT_API kvt_status kvt_usb_phy_init(void);
+/* Stops libusb and then waits 500 ms; returns at once when it is not started.
+ * Destroy every kvt_usb_device first. */
+KVT_API void kvt_usb_phy_cleanup(void);
+/* Lists every USB device libusb sees, any vendor, with bus position and strings. */
+KVT_API kvt_status kvt_usb_device_scan(kvt_device_info *infos, int32_t *count);
+/* Opens one of the maker's devices and claims interface 0: the device at the record's bus
+ * position, else the one with its serial number, else the first one. */
+KVT_API kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **out);
+KVT_API void kvt_usb_device_destroy(kvt_usb_device *dev);
+/* KVT_USB_STATE_OPEN, or KVT_USB_STATE_CLOSED for null. */
+KVT_API int32_t kvt_usb_device_get_state(const kvt_usb_device *dev);
+/* Bulk transfers on KVT_USB_EP_OUT / KVT_USB_EP_IN; timeout_ms <= 0 means
+ * KVT_USB_DEFAULT_TIMEOUT_MS. receive: *len is the capacity in, the bytes received out
+ * (written only on success). */
+KVT_API kvt_status kvt_usb_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len,
+                                       int32_t timeout_ms);
+KVT_API kvt_status kvt_usb_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len,
+                                          int32_t timeout_ms);
+/* Copies the record the device was created from. */
+KVT_API kvt_status kvt_usb_device_get_info(const kvt_usb_device *dev, kvt_device_info *out);
 
 /* ---------------------------------------------------------------------------------------------
  * Command frame protocol
