@@ -15,7 +15,8 @@ if(WIN32)
   endif()
   target_include_directories(kvt_comm_objects SYSTEM PUBLIC ${KVT_LIBUSB_MINGW_PREFIX}/include/libusb-1.0)
   kvt_link_dependency(WINDOWS ${libusb_import} setupapi hid)
-  # Programs under Wine find the DLL beside them.
+  # Programs under Wine find the DLL beside them; the install rules ship it beside ours.
+  set(KVT_LIBUSB_DLL ${libusb_dll} CACHE INTERNAL "libusb-1.0.dll that kvt_comm_x64.dll imports")
   file(MAKE_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   file(COPY ${libusb_dll} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 else()
