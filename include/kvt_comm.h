@@ -254,10 +254,52 @@ KVT_API kvt_status kvt_usb_device_get_info(const kvt_usb_device *dev, kvt_device
 /* ---------------------------------------------------------------------------------------------
  * UDP endpoint
  * ------------------------------------------------------------------------------------------- */
+/* One peer, given as a dotted-decimal IPv4 address and a UDP port. Names are not resolved: a host
+ * text of any other form is refused by send and matches no datagram in receive. */
+typedef struct kvt_udp kvt_udp;
+
+/* Starts the platform's socket layer once per process; create starts it too. */
+KVT_API kvt_status kvt_udp_phy_init(void);
+/* Stops the socket layer when it was started; open endpoints are not looked at. */
+KVT_API void kvt_udp_phy_cleanup(void);
+
+/* Keeps at most 63 characters of host; the endpoint starts unconnected. */
+KVT_API kvt_status kvt_udp_create(const char *host, uint16_t port, kvt_udp **out_udp);
+/* Disconnects a connected endpoint, then releases it. Ignores null. */
+KVT_API void kvt_udp_destroy(kvt_udp *udp);
+/* Opens the endpoint's socket; an endpoint that is connected already stays as it is. */
+KVT_API kvt_status kvt_udp_connect(kvt_udp *udp);
+KVT_API void kvt_udp_disconnect(kvt_udp *udp);
+/* Sends len bytes as one datagram to the peer. reserved is ignored. */
+KVT_API kvt_status kvt_udp_send(kvt_udp *udp, const uint8_t *data, int32_t len, int32_t reserved);
+/* Waits for one datagram from the peer's address and port; datagrams from anywhere else are
+ * dropped. *len: in, the buffer's capacity; out, the datagram's size. A longer datagram is
+ * KVT_ERR_NETWORK. timeout_ms above 0 bounds the whole call and is kept for later calls with
+ * timeout_ms of 0 or less; before any positive time-out the call waits without limit. */
+KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, int32_t timeout_ms);
 
 /* ---------------------------------------------------------------------------------------------
  * Control client
  * ------------------------------------------------------------------------------------------- */
+/* A client handle with a connection state and a heartbeat interval. Nothing here sends, receives,
+ * schedules or keeps a callback yet. */
+typedef struct kvt_ccp kvt_ccp;
+
+/* Starts the socket layer through kvt_udp_phy_init; clients can be created only afterwards. */
+KVT_API kvt_status kvt_ccp_init(void);
+/* Stops the socket layer through kvt_udp_phy_cleanup (for every endpoint of the process). */
+KVT_API void kvt_ccp_cleanup(void);
+
+/* reserved is not examined. */
+KVT_API kvt_status kvt_ccp_create(const void *reserved, kvt_ccp **out_client);
+KVT_API void kvt_ccp_destroy(kvt_ccp *client);
+/* KVT_ERR_NOT_READY for a client that is not connected; command, data and len are not examined. */
+KVT_API kvt_status kvt_ccp_send_command(kvt_ccp *client, int32_t command, const void *data, int32_t len);
+/* Checks the client only; event, handler and user_data are neither examined nor kept. */
+KVT_API kvt_status kvt_ccp_register_event(kvt_ccp *client, int32_t event, void *handler, void *user_data);
+/* Stores the interval (0: no heartbeat); nothing is scheduled. */
+KVT_API kvt_status kvt_ccp_start_heartbeat(kvt_ccp *client, uint32_t interval);
+KVT_API void kvt_ccp_stop_heartbeat(kvt_ccp *client);
 
 /* ---------------------------------------------------------------------------------------------
  * Application facade

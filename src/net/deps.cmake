@@ -1,0 +1,1 @@
+kvt_link_dependency(WINDOWS ws2_32)

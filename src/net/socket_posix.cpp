@@ -1,0 +1,75 @@
+// BSD sockets behind the socket layer.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "net/socket_layer.h"
+
+namespace kvt {
+namespace {
+
+// BSD sockets need no start or stop.
+int start_sockets() { return 0; }
+void stop_sockets() {}
+
+socket_id open_udp_socket() {
+    // Close-on-exec: a child process the host starts must not inherit the endpoint's socket.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    return fd < 0 ? kNoSocket : static_cast<socket_id>(fd);
+}
+
+void close_socket(socket_id socket) { ::close(static_cast<int>(socket)); }
+
+bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(peer.port);
+    std::memcpy(&to.sin_addr, peer.address.data(), peer.address.size());
+    const ssize_t sent = ::sendto(static_cast<int>(socket), data, static_cast<std::size_t>(length), 0,
+                                  reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    return sent >= 0;
+}
+
+bool set_timeout(socket_id socket, std::uint32_t timeout_ms) {
+    timeval timeout{};
+    timeout.tv_sec = static_cast<time_t>(timeout_ms / 1000U);
+    timeout.tv_usec = static_cast<suseconds_t>(timeout_ms % 1000U) * 1000;
+    return ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
+}
+
+receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
+                                 std::int32_t *received, ipv4_peer *source) {
+    sockaddr_in from{};
+    socklen_t from_length = sizeof from;
+    // A datagram longer than the buffer is cut silently unless MSG_TRUNC asks for its real size.
+    const ssize_t size = ::recvfrom(static_cast<int>(socket), buffer, static_cast<std::size_t>(capacity),
+                                    MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &from_length);
+    if (size < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return receive_outcome::timed_out;
+        if (errno == EINTR) return receive_outcome::interrupted;
+        return receive_outcome::failed;
+    }
+    std::memcpy(source->address.data(), &from.sin_addr, source->address.size());
+    source->port = ntohs(from.sin_port);
+    if (size > capacity) {
+        *received = capacity;
+        return receive_outcome::too_long;
+    }
+    *received = static_cast<std::int32_t>(size);
+    return receive_outcome::datagram;
+}
+
+constexpr socket_layer kBsdSockets{
+    start_sockets, stop_sockets, open_udp_socket, close_socket, send_datagram, set_timeout, receive_datagram,
+};
+
+}  // namespace
+
+const socket_layer &platform_socket_layer() { return kBsdSockets; }
+
+}  // namespace kvt

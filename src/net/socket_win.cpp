@@ -1,0 +1,81 @@
+// Windows Sockets 2 behind the socket layer.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+#include "net/socket_layer.h"
+
+namespace kvt {
+namespace {
+
+// Winsock's control code that stops a UDP socket from reporting an ICMP "port unreachable" (the
+// answer to an earlier send) as a failure of a later receive.
+constexpr DWORD kUdpConnectionResetControl = IOC_IN | IOC_VENDOR | 12;
+
+int start_sockets() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+void stop_sockets() { WSACleanup(); }
+
+socket_id open_udp_socket() {
+    const SOCKET handle = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (handle == INVALID_SOCKET) return kNoSocket;
+    // Without this a peer that is not listening yet would make the next receive fail at once,
+    // where BSD sockets simply go on waiting for its datagram. Failure leaves Winsock's default.
+    BOOL report_resets = FALSE;
+    DWORD returned = 0;
+    WSAIoctl(handle, kUdpConnectionResetControl, &report_resets, sizeof report_resets, nullptr, 0, &returned,
+             nullptr, nullptr);
+    return static_cast<socket_id>(handle);
+}
+
+void close_socket(socket_id socket) { ::closesocket(static_cast<SOCKET>(socket)); }
+
+bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(peer.port);
+    std::memcpy(&to.sin_addr, peer.address.data(), peer.address.size());
+    return ::sendto(static_cast<SOCKET>(socket), reinterpret_cast<const char *>(data), length, 0,
+                    reinterpret_cast<const sockaddr *>(&to), sizeof to) != SOCKET_ERROR;
+}
+
+bool set_timeout(socket_id socket, std::uint32_t timeout_ms) {
+    const DWORD timeout = timeout_ms;
+    return ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO,
+                        reinterpret_cast<const char *>(&timeout), sizeof timeout) == 0;
+}
+
+receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
+                                 std::int32_t *received, ipv4_peer *source) {
+    sockaddr_in from{};
+    int from_length = sizeof from;
+    const int size = ::recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char *>(buffer), capacity, 0,
+                                reinterpret_cast<sockaddr *>(&from), &from_length);
+    const int error = size == SOCKET_ERROR ? WSAGetLastError() : 0;
+    if (size == SOCKET_ERROR && error != WSAEMSGSIZE) {
+        return error == WSAETIMEDOUT ? receive_outcome::timed_out : receive_outcome::failed;
+    }
+    // A datagram too long for the buffer still names its source.
+    std::memcpy(source->address.data(), &from.sin_addr, source->address.size());
+    source->port = ntohs(from.sin_port);
+    if (error == WSAEMSGSIZE) {
+        *received = capacity;
+        return receive_outcome::too_long;
+    }
+    *received = size;
+    return receive_outcome::datagram;
+}
+
+constexpr socket_layer kWinsock{
+    start_sockets, stop_sockets, open_udp_socket, close_socket, send_datagram, set_timeout, receive_datagram,
+};
+
+}  // namespace
+
+const socket_layer &platform_socket_layer() { return kWinsock; }
+
+}  // namespace kvt

@@ -1,0 +1,255 @@
+// The UDP endpoint against real sockets on loopback addresses.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "kvt_comm.h"
+#include "loopback_socket.h"
+#include "support/capture.h"
+
+namespace {
+
+using net_test::address;
+using net_test::bytes;
+using net_test::loopback_socket;
+
+bytes text_bytes(const std::string &text) { return bytes(text.begin(), text.end()); }
+
+bytes pattern(std::size_t size) {
+    bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return data;
+}
+
+long long elapsed_ms(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// An endpoint connected to a peer socket on 127.0.0.1, and the address its datagrams come from.
+class UdpLoopback : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(peer.usable());
+        ASSERT_EQ(kvt_udp_create("127.0.0.1", peer.port(), &udp), KVT_OK);
+        ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+        // The endpoint's local port is picked at its first send; the peer learns it from there.
+        endpoint = send_and_catch(text_bytes("hello")).source;
+        ASSERT_EQ(endpoint.ip, "127.0.0.1");
+    }
+
+    void TearDown() override { kvt_udp_destroy(udp); }
+
+    net_test::datagram send_and_catch(const bytes &data) {
+        EXPECT_EQ(kvt_udp_send(udp, data.data(), static_cast<int32_t>(data.size()), 0), KVT_OK);
+        auto got = peer.receive(2000);
+        EXPECT_TRUE(got.has_value());
+        if (!got) return {};
+        EXPECT_EQ(got->data, data);
+        return *got;
+    }
+
+    // Receives into a buffer of the given capacity; the bytes received on success.
+    kvt_status receive(int32_t capacity, int32_t timeout_ms, bytes *out = nullptr) {
+        bytes buffer(static_cast<std::size_t>(capacity));
+        int32_t length = capacity;
+        const kvt_status status = kvt_udp_receive(udp, buffer.data(), &length, timeout_ms);
+        if (status == KVT_OK && out != nullptr) *out = bytes(buffer.begin(), buffer.begin() + length);
+        return status;
+    }
+
+    loopback_socket peer;
+    kvt_udp *udp = nullptr;
+    address endpoint;
+};
+
+TEST_F(UdpLoopback, DatagramsGoBothWaysIntact) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{1400}, std::size_t{60000}}) {
+        SCOPED_TRACE(size);
+        const bytes data = pattern(size);
+        send_and_catch(data);
+        ASSERT_TRUE(peer.send_to(endpoint, data));
+        bytes got;
+        EXPECT_EQ(receive(65536, 2000, &got), KVT_OK);
+        EXPECT_EQ(got, data);
+    }
+    // A datagram that fills the buffer exactly is not too long.
+    ASSERT_TRUE(peer.send_to(endpoint, pattern(8)));
+    bytes got;
+    EXPECT_EQ(receive(8, 2000, &got), KVT_OK);
+    EXPECT_EQ(got, pattern(8));
+}
+
+TEST_F(UdpLoopback, ConnectingAgainKeepsTheSocket) {
+    EXPECT_EQ(kvt_udp_connect(udp), KVT_OK);
+    EXPECT_EQ(send_and_catch(text_bytes("again")).source.port, endpoint.port);
+}
+
+TEST_F(UdpLoopback, ReconnectingOpensAFreshSocket) {
+    kvt_udp_disconnect(udp);
+    const uint8_t byte = 1;
+    int32_t length = 1;
+    uint8_t buffer[1];
+    EXPECT_EQ(kvt_udp_send(udp, &byte, 1, 0), KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_udp_receive(udp, buffer, &length, 100), KVT_ERR_NOT_READY);
+    ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+    const address fresh = send_and_catch(text_bytes("fresh")).source;
+    ASSERT_TRUE(peer.send_to(fresh, text_bytes("reply")));
+    bytes got;
+    EXPECT_EQ(receive(64, 2000, &got), KVT_OK);
+    EXPECT_EQ(got, text_bytes("reply"));
+}
+
+TEST_F(UdpLoopback, TimeOutEndsTheCallSilentlyAndIsKeptForLaterCalls) {
+    // 200 ms first; then 0 and a negative value keep using it.
+    for (const int32_t timeout : {200, 0, -1}) {
+        SCOPED_TRACE(timeout);
+        kvt_status status = KVT_OK;
+        const auto start = std::chrono::steady_clock::now();
+        const std::string err = kvt_test::capture_stderr([&] { status = receive(64, timeout); });
+        const long long took = elapsed_ms(start);
+        EXPECT_EQ(status, KVT_ERR_TIMEOUT);
+        EXPECT_EQ(err, "");
+        EXPECT_GE(took, 180);
+        EXPECT_LT(took, 1000);
+    }
+}
+
+TEST_F(UdpLoopback, TooLongDatagramFailsAndLeavesTheEndpointUsable) {
+    ASSERT_TRUE(peer.send_to(endpoint, pattern(16)));
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr([&] { status = receive(8, 2000); });
+    EXPECT_EQ(status, KVT_ERR_NETWORK);
+    EXPECT_EQ(err, "UDP receive failed\n");
+
+    ASSERT_TRUE(peer.send_to(endpoint, pattern(4)));
+    bytes got;
+    EXPECT_EQ(receive(8, 2000, &got), KVT_OK);
+    EXPECT_EQ(got, pattern(4));
+}
+
+TEST_F(UdpLoopback, SendFailureIsReportedAndLeavesTheEndpointUsable) {
+    const bytes too_big = pattern(70000);  // more than one UDP datagram can carry
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr(
+        [&] { status = kvt_udp_send(udp, too_big.data(), static_cast<int32_t>(too_big.size()), 0); });
+    EXPECT_EQ(status, KVT_ERR_NETWORK);
+    EXPECT_EQ(err, "UDP send failed\n");
+    send_and_catch(text_bytes("still here"));
+}
+
+// A foreign sender: a socket bound to a loopback address other than the peer's port.
+struct ForeignSource {
+    const char *name;
+    const char *ip;
+};
+
+class UdpForeignDatagram : public UdpLoopback, public testing::WithParamInterface<ForeignSource> {
+protected:
+    // Some socket layers (Wine's) send from 127.0.0.1 whatever loopback address the socket is
+    // bound to; there the case cannot be staged from inside the process.
+    void expect_foreign_source(loopback_socket &foreign) {
+        ASSERT_TRUE(foreign.usable());
+        loopback_socket probe;
+        ASSERT_TRUE(foreign.send_to({"127.0.0.1", probe.port()}, text_bytes("probe")));
+        const auto seen = probe.receive(2000);
+        ASSERT_TRUE(seen.has_value());
+        if (seen->source.ip != GetParam().ip) {
+            GTEST_SKIP() << "datagrams bound to " << GetParam().ip << " leave from " << seen->source.ip;
+        }
+    }
+};
+
+TEST_P(UdpForeignDatagram, IsDroppedWhileThePeersFollowingDatagramIsDelivered) {
+    loopback_socket foreign(GetParam().ip);
+    expect_foreign_source(foreign);
+    if (IsSkipped()) return;
+
+    ASSERT_TRUE(foreign.send_to(endpoint, text_bytes("intruder")));
+    ASSERT_TRUE(foreign.send_to(endpoint, pattern(64)));  // too long for the buffer, still only dropped
+    ASSERT_TRUE(peer.send_to(endpoint, text_bytes("answer")));
+    bytes got;
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr([&] { status = receive(16, 2000, &got); });
+    EXPECT_EQ(status, KVT_OK);
+    EXPECT_EQ(got, text_bytes("answer"));
+    EXPECT_EQ(err, "");
+    // Nothing of the foreign sender is left over for the next call either.
+    EXPECT_EQ(receive(16, 200), KVT_ERR_TIMEOUT);
+}
+
+TEST_P(UdpForeignDatagram, StreamOfForeignDatagramsDoesNotStretchTheTimeOut) {
+    loopback_socket foreign(GetParam().ip);
+    expect_foreign_source(foreign);
+    if (IsSkipped()) return;
+
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        for (int i = 0; i < 40 && !stop; ++i) {
+            foreign.send_to(endpoint, text_bytes("noise"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const kvt_status status = receive(64, 200);
+    const long long took = elapsed_ms(start);
+    stop = true;
+    flood.join();
+    EXPECT_EQ(status, KVT_ERR_TIMEOUT);
+    EXPECT_GE(took, 180);
+    EXPECT_LT(took, 700);  // a wait per datagram would last as long as the stream, 1 s
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UdpForeignDatagram,
+                         testing::Values(ForeignSource{"OtherPortOfTheHostAddress", "127.0.0.1"},
+                                         ForeignSource{"OtherLoopbackAddress", "127.0.0.2"}),
+                         [](const auto &source) { return std::string(source.param.name); });
+
+TEST(UdpEndpoint, HostTextThatIsNoDottedAddressSendsNothing) {
+    loopback_socket peer;
+    ASSERT_TRUE(peer.usable());
+    for (const char *host : {"localhost", "127.1", "127.0.0.1 ", "127.0.0.256", ""}) {
+        SCOPED_TRACE(host);
+        kvt_udp *udp = nullptr;
+        ASSERT_EQ(kvt_udp_create(host, peer.port(), &udp), KVT_OK);
+        ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+        const uint8_t byte = 0x5A;
+        kvt_status status = KVT_OK;
+        const std::string err = kvt_test::capture_stderr([&] { status = kvt_udp_send(udp, &byte, 1, 0); });
+        EXPECT_EQ(status, KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(err, "");
+        kvt_udp_destroy(udp);
+    }
+    EXPECT_FALSE(peer.receive(100).has_value());
+}
+
+TEST(UdpEndpoint, RefusesMissingArgumentsBeforeLookingAtState) {
+    kvt_udp *udp = nullptr;
+    EXPECT_EQ(kvt_udp_create(nullptr, 1, &udp), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_create("127.0.0.1", 1, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_connect(nullptr), KVT_ERR_INVALID_PARAM);
+    ASSERT_EQ(kvt_udp_create("127.0.0.1", 9, &udp), KVT_OK);  // unconnected: state would say NOT_READY
+
+    uint8_t buffer[4] = {};
+    int32_t capacity = 4, zero = 0, negative = -1;
+    EXPECT_EQ(kvt_udp_send(nullptr, buffer, 4, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_send(udp, nullptr, 4, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_send(udp, buffer, 0, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_send(udp, buffer, -1, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_send(udp, buffer, 4, 0), KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_udp_receive(nullptr, buffer, &capacity, 10), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_receive(udp, nullptr, &capacity, 10), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_receive(udp, buffer, nullptr, 10), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_receive(udp, buffer, &zero, 10), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_receive(udp, buffer, &negative, 10), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_udp_receive(udp, buffer, &capacity, 10), KVT_ERR_NOT_READY);
+
+    kvt_udp_disconnect(udp);  // unconnected: ignored
+    kvt_udp_disconnect(nullptr);
+    kvt_udp_destroy(nullptr);
+    kvt_udp_destroy(udp);
+}
+
+}  // namespace
