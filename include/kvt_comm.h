@@ -206,6 +206,52 @@ KVT_API kvt_status kvt_usb_device_get_info(const kvt_usb_device *dev, kvt_device
 /* ---------------------------------------------------------------------------------------------
  * Command frame protocol
  * ------------------------------------------------------------------------------------------- */
+#define KVT_FRAME_SIZE      576
+/* The first four response bytes as a little-endian number; on the wire F5 A5 6C 5F. */
+#define KVT_RESPONSE_MAGIC  0x5F6CA5F5u
+
+#define KVT_CMD_QUERY_DEV_INFO       0x14
+#define KVT_CMD_GET_VERSION_INFO     0x16
+#define KVT_CMD_SET_DEVICE_NAME      0x19
+#define KVT_CMD_GET_DEVICE_NAME      0x1A
+#define KVT_CMD_GET_CODEC_VOLUME     0xD0
+#define KVT_CMD_SET_CODEC_VOLUME     0xD1
+#define KVT_CMD_SET_CODEC_MUTE       0xD2
+#define KVT_CMD_SET_CODEC_MIXER      0xD3
+#define KVT_CMD_FACTORY_RESET_CODEC  0xD4
+
+/* The parsed device-information response, 83 bytes; bytes the parser does not write are 0. */
+typedef struct kvt_version_info {
+    char    version[5][16];  /* "V%d.%d..." texts of the five firmware versions */
+    uint8_t extra[2];        /* response bytes 10 and 11, unchanged */
+    uint8_t controllable;    /* 1 when the device accepts control, 0 when its lock is set */
+} kvt_version_info;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_version_info) == 83, version_info_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_version_info, version) == 0, version_info_version);
+KVT_LAYOUT_CHECK(offsetof(kvt_version_info, extra) == 80, version_info_extra);
+KVT_LAYOUT_CHECK(offsetof(kvt_version_info, controllable) == 82, version_info_controllable);
+
+/* Packers: frame is at least KVT_FRAME_SIZE bytes (payload_len + 24 when that is larger);
+ * *frame_len receives the number of bytes to send. */
+KVT_API kvt_status kvt_usb_pack_query_dev_info(uint8_t *frame, uint32_t *frame_len);
+/* Carries the first min(strlen(name), 24) bytes of name in a 24-byte zero-filled field. */
+KVT_API kvt_status kvt_usb_pack_set_device_name(const char *name, uint8_t *frame, uint32_t *frame_len);
+KVT_API kvt_status kvt_usb_pack_get_device_name(uint8_t *frame, uint32_t *frame_len);
+/* payload may be null; then payload_len bytes of the frame are counted but not written. */
+KVT_API kvt_status kvt_usb_pack_cmd_packet(uint8_t command, const uint8_t *payload,
+                                           uint16_t payload_len, uint8_t *frame,
+                                           uint32_t *frame_len);
+
+/* Parsers: KVT_ERR_INVALID_PARAM for null pointers, a bad size or a wrong magic number,
+ * KVT_ERR_BAD_RESPONSE for a response too short for its fields (28 bytes for the device
+ * information, 11 for the name); the output is untouched on failure. */
+KVT_API kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t response_len,
+                                                   kvt_version_info *info);
+/* Writes the name with trailing spaces and NULs removed, always NUL-terminated. */
+KVT_API kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response,
+                                                          size_t response_len, char *name,
+                                                          int32_t name_size);
 
 /* ---------------------------------------------------------------------------------------------
  * Short USB packet codec

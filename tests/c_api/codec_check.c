@@ -1,0 +1,59 @@
+/* A plain C99 host of the byte-level codecs: the public header alone and the shared library.
+ * It checks record layouts and worked examples and prints one line per failed check to stderr. */
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "kvt_comm.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                                  \
+    do {                                                                             \
+        if (!(cond)) {                                                               \
+            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+            ++failures;                                                              \
+        }                                                                            \
+    } while (0)
+
+static void check_command_frames(void) {
+    static const uint8_t header[] = {0xA5, 0x6C, 0x18, 0x02, 0x81, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
+    static const uint8_t response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0, 1, 2, 0xAA, 0xBB,
+                                         3, 4, 5, 0, 6, 7, 8, 9, 0, 0, 1, 0, 2, 0, 0, 0, 0, 1};
+    static const uint8_t name_response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0,
+                                              'S', 't', 'u', 'd', 'i', 'o', ' ', 'A', ' ', ' '};
+    uint8_t frame[KVT_FRAME_SIZE];
+    uint32_t length = 0;
+    uint32_t sum = 0;
+    size_t i;
+    kvt_version_info info;
+    char name[5];
+
+    CHECK(sizeof(kvt_version_info) == 83);
+    CHECK(offsetof(kvt_version_info, extra) == 80 && offsetof(kvt_version_info, controllable) == 82);
+
+    /* The tag is random: check the fixed bytes and that the checksum covers it. */
+    CHECK(kvt_usb_pack_query_dev_info(frame, &length) == KVT_OK);
+    CHECK(length == KVT_FRAME_SIZE);
+    CHECK(memcmp(frame, header, sizeof header) == 0);
+    CHECK(frame[19] == 0 && frame[20] == 0);
+    for (i = 0; i < 533; ++i) sum += frame[i];
+    CHECK(frame[533] == (sum & 0xFF) && frame[534] == ((sum >> 8) & 0xFF) && frame[535] == 0xAE);
+    CHECK(kvt_usb_pack_query_dev_info(NULL, &length) == KVT_ERR_INVALID_PARAM);
+
+    CHECK(kvt_usb_parse_dev_info_response(response, sizeof response, &info) == KVT_OK);
+    CHECK(strcmp(info.version[0], "V1.2") == 0 && strcmp(info.version[1], "V3.4.5") == 0);
+    CHECK(strcmp(info.version[2], "V6.7.8.9") == 0 && strcmp(info.version[3], "V0.0.1") == 0);
+    CHECK(strcmp(info.version[4], "V2.0") == 0);
+    CHECK(info.extra[0] == 0xAA && info.extra[1] == 0xBB && info.controllable == 0);
+    CHECK(kvt_usb_parse_dev_info_response(response, 27, &info) == KVT_ERR_BAD_RESPONSE);
+
+    CHECK(kvt_usb_parse_get_device_name_response(name_response, sizeof name_response, name, 5) == KVT_OK);
+    CHECK(strcmp(name, "Stud") == 0);
+}
+
+int main(void) {
+    check_command_frames();
+    if (failures == 0) fprintf(stderr, "all checks passed\n");
+    return failures == 0 ? 0 : 1;
+}
