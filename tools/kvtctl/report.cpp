@@ -185,6 +185,12 @@ std::string json_string(const std::string &bytes) {
     return out;
 }
 
+std::string fixed_text(const char *field, std::size_t size) {
+    std::size_t length = 0;
+    while (length < size && field[length] != '\0') ++length;
+    return std::string(field, length);
+}
+
 std::string label_of(const std::string &key) {
     std::string label = key;
     std::replace(label.begin(), label.end(), '_', ' ');

@@ -52,6 +52,9 @@ private:
 // valid UTF-8 kept, every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string json_string(const std::string &bytes);
 
+// The text of a fixed-size character field, which need not be terminated.
+std::string fixed_text(const char *field, std::size_t size);
+
 // A key as a text label: "serial_number" becomes "serial number".
 std::string label_of(const std::string &key);
 
