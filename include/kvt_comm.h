@@ -264,6 +264,14 @@ KVT_API kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *respons
 /* ---------------------------------------------------------------------------------------------
  * Model catalogue and detection
  * ------------------------------------------------------------------------------------------- */
+/* Model number: 0 unknown, 1 to 10 the catalogue's models (see kvt_model_get_type_name). */
+typedef int32_t kvt_model_type;
+
+/* The model whose key (matched case-insensitively among the first 127 characters) occurs in the
+ * USB product string; 0 for null, empty or unrecognised text. */
+KVT_API kvt_model_type kvt_model_detect_type(const char *product);
+/* Copies the display name of type, or "Unknown" outside 0..10, truncating to buf_size - 1. */
+KVT_API kvt_status kvt_model_get_type_name(kvt_model_type type, char *buf, int32_t buf_size);
 
 /* ---------------------------------------------------------------------------------------------
  * Model registry and handles

@@ -52,8 +52,19 @@ static void check_command_frames(void) {
     CHECK(strcmp(name, "Stud") == 0);
 }
 
+static void check_catalogue(void) {
+    char name[4];
+    CHECK(kvt_model_detect_type("4K HDMI USB Capture") == 10);
+    CHECK(kvt_model_detect_type("USB 4K HDMI Capture") == 0);
+    CHECK(kvt_model_detect_type("KX3401-12G Switcher") == 2);
+    CHECK(kvt_model_detect_type(NULL) == 0);
+    CHECK(kvt_model_get_type_name(1, name, sizeof name) == KVT_OK && strcmp(name, "RIM") == 0);
+    CHECK(kvt_model_get_type_name(11, NULL, 4) == KVT_ERR_INVALID_PARAM);
+}
+
 int main(void) {
     check_command_frames();
+    check_catalogue();
     if (failures == 0) fprintf(stderr, "all checks passed\n");
     return failures == 0 ? 0 : 1;
 }
