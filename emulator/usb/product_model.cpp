@@ -1,0 +1,180 @@
+#include "product_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kvt_emu {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 21;   // sync, length, fixed bytes, command, tag
+constexpr std::size_t kTrailerBytes = 3;   // checksum, end byte
+constexpr std::uint8_t kSync0 = 0xA5;
+constexpr std::uint8_t kSync1 = 0x6C;
+constexpr std::uint8_t kEndByte = 0xAE;
+constexpr std::uint8_t kMagic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
+constexpr std::size_t kDataOffset = 8;
+constexpr std::size_t kNameBytes = 24;
+
+enum Command : std::uint8_t {
+    query_dev_info = 20,
+    get_version_info = 22,
+    set_device_name = 25,
+    get_device_name = 26,
+    get_codec_volume = 208,
+    set_codec_volume = 209,
+    set_codec_mute = 210,
+    set_codec_mixer = 211,
+    factory_reset_codec = 212,
+};
+
+std::uint16_t read_le16(const std::uint8_t *p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::vector<std::uint8_t> empty_answer(std::uint8_t command) {
+    std::vector<std::uint8_t> answer(kDefaultAnswerLength, 0);
+    std::memcpy(answer.data(), kMagic, sizeof kMagic);
+    answer[4] = command;
+    return answer;
+}
+
+std::vector<std::uint8_t> device_information(const ProductState &state, std::uint8_t command) {
+    std::vector<std::uint8_t> answer = empty_answer(command);
+    std::copy(state.version_bytes.begin(), state.version_bytes.end(), answer.begin() + kDataOffset);
+    answer[29] = state.control_lock;
+    return answer;
+}
+
+std::vector<std::uint8_t> device_name(const ProductState &state) {
+    std::vector<std::uint8_t> answer = empty_answer(get_device_name);
+    std::memcpy(answer.data() + kDataOffset, state.name.data(), std::min(state.name.size(), kNameBytes));
+    return answer;
+}
+
+void store_name(ProductState &state, const std::vector<std::uint8_t> &payload) {
+    const std::size_t field = std::min(payload.size(), kNameBytes);
+    std::size_t length = 0;
+    while (length < field && payload[length] != 0) ++length;
+    state.name.assign(reinterpret_cast<const char *>(payload.data()), length);
+}
+
+std::vector<std::uint8_t> codec_state(const CodecState &codec) {
+    std::vector<std::uint8_t> answer = empty_answer(get_codec_volume);
+    answer[8] = codec.hp_step;
+    answer[9] = codec.line_step;
+    answer[10] = codec.mic_gain;
+    answer[11] = codec.mute_flags;
+    answer[12] = codec.mixer;
+    return answer;
+}
+
+// The capture model's codec commands; false for a malformed payload, which gets no answer.
+bool apply_codec_command(CodecState &codec, std::uint8_t command, const std::vector<std::uint8_t> &payload) {
+    if (command == factory_reset_codec) {
+        codec = CodecState{};
+        return true;
+    }
+    if (payload.size() < 2) return false;
+    const std::uint8_t first = payload[0];
+    const std::uint8_t second = payload[1];
+    switch (command) {
+        case set_codec_volume:
+            if (first == 1) codec.hp_step = second;
+            else if (first == 2) codec.line_step = second;
+            else if (first == 3) codec.mic_gain = second;
+            else return false;
+            return true;
+        case set_codec_mute: {
+            if (first < 1 || first > 3) return false;
+            const auto bit = static_cast<std::uint8_t>(1u << (first - 1));
+            codec.mute_flags = static_cast<std::uint8_t>(second != 0 ? codec.mute_flags | bit
+                                                                     : codec.mute_flags & ~bit);
+            return true;
+        }
+        case set_codec_mixer:
+            codec.mixer = static_cast<std::uint8_t>((codec.mixer & ~first) | (second & first));
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+const char *frame_error_name(FrameError error) {
+    switch (error) {
+        case FrameError::none: return "none";
+        case FrameError::too_short: return "too short";
+        case FrameError::bad_sync: return "bad sync bytes";
+        case FrameError::bad_length: return "bad length";
+        case FrameError::bad_checksum: return "bad checksum";
+        case FrameError::bad_end_byte: return "bad end byte";
+    }
+    return "unknown";
+}
+
+ReceivedFrame decode_frame(const std::uint8_t *data, std::size_t size) {
+    ReceivedFrame frame;
+    frame.bytes.assign(data, data + size);
+    if (size < kHeaderBytes + kTrailerBytes) {
+        frame.error = FrameError::too_short;
+        return frame;
+    }
+    if (data[0] != kSync0 || data[1] != kSync1) {
+        frame.error = FrameError::bad_sync;
+        return frame;
+    }
+    const std::size_t length = read_le16(data + 2);
+    if (length < kHeaderBytes + kTrailerBytes || length > size) {
+        frame.error = FrameError::bad_length;
+        return frame;
+    }
+    const std::size_t payload_size = length - kHeaderBytes - kTrailerBytes;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < kHeaderBytes + payload_size; ++i) sum += data[i];
+    if (read_le16(data + kHeaderBytes + payload_size) != static_cast<std::uint16_t>(sum)) {
+        frame.error = FrameError::bad_checksum;
+        return frame;
+    }
+    if (data[length - 1] != kEndByte) {
+        frame.error = FrameError::bad_end_byte;
+        return frame;
+    }
+    frame.command = data[16];
+    frame.tag = static_cast<std::uint32_t>(data[17]) | (static_cast<std::uint32_t>(data[18]) << 8) |
+                (static_cast<std::uint32_t>(data[19]) << 16) | (static_cast<std::uint32_t>(data[20]) << 24);
+    frame.payload.assign(data + kHeaderBytes, data + kHeaderBytes + payload_size);
+    return frame;
+}
+
+std::optional<std::vector<std::uint8_t>> answer_command(ProductState &state, bool capture_model,
+                                                        const ReceivedFrame &frame) {
+    if (frame.error != FrameError::none) return std::nullopt;
+    switch (frame.command) {
+        case query_dev_info: return device_information(state, query_dev_info);
+        case get_device_name: return device_name(state);
+        case set_device_name:
+            store_name(state, frame.payload);
+            return empty_answer(set_device_name);
+        default: break;
+    }
+    if (!capture_model) return std::nullopt;
+    switch (frame.command) {
+        case get_version_info: return device_information(state, get_version_info);
+        case get_codec_volume: return codec_state(state.codec);
+        case set_codec_volume:
+        case set_codec_mute:
+        case set_codec_mixer:
+        case factory_reset_codec:
+            if (!apply_codec_command(state.codec, frame.command, frame.payload)) return std::nullopt;
+            return empty_answer(frame.command);
+        default: return std::nullopt;
+    }
+}
+
+void apply_answer_faults(const Faults &faults, std::vector<std::uint8_t> &answer) {
+    if (faults.wrong_magic && answer.size() >= 4) std::reverse(answer.begin(), answer.begin() + 4);
+    if (faults.answer_length > 0) answer.resize(faults.answer_length, 0);
+}
+
+}  // namespace kvt_emu

@@ -1,0 +1,304 @@
+// The umockdev testbed holding the emulated products: their sysfs entries for libusb (USB
+// device with descriptors) and hidapi (interface, HID device, hidraw node), device nodes,
+// usbdevfs handlers and uevents.
+#include <glib/gstdio.h>
+#include <link.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+#include "emulated_device.h"
+#include "kvt_emulator.h"
+
+namespace kvt_emu {
+namespace {
+
+constexpr std::uint8_t kFirstAddress = 2;  // address 1 belongs to the root hub
+
+// A vendor-defined HID collection with one 64-byte input and output report.
+const std::vector<std::uint8_t> &report_descriptor() {
+    static const std::vector<std::uint8_t> descriptor = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
+        0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0,
+    };
+    return descriptor;
+}
+
+// Device descriptor, then the configuration: interface 0 vendor-specific with the two bulk
+// endpoints, interface 1 HID with an interrupt IN endpoint.
+std::vector<std::uint8_t> usb_descriptors(const ProductSpec &spec) {
+    const std::uint8_t serial_index = spec.serial ? 3 : 0;
+    std::vector<std::uint8_t> d = {
+        18, 1, 0x00, 0x02, 0, 0, 0, 64,
+        static_cast<std::uint8_t>(spec.vendor_id & 0xFF), static_cast<std::uint8_t>(spec.vendor_id >> 8),
+        static_cast<std::uint8_t>(spec.product_id & 0xFF), static_cast<std::uint8_t>(spec.product_id >> 8),
+        0x00, 0x01, 1, 2, serial_index, 1,
+    };
+    const std::vector<std::uint8_t> configuration = {
+        9, 2, 0, 0, 2, 1, 0, 0x80, 250,
+        9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
+        7, 5, 0x01, 2, 0x00, 0x02, 0,
+        7, 5, 0x81, 2, 0x00, 0x02, 0,
+        9, 4, 1, 0, 1, 3, 0, 0, 0,
+        9, 0x21, 0x11, 0x01, 0, 1, 0x22,
+        static_cast<std::uint8_t>(report_descriptor().size()), 0,
+        7, 5, 0x82, 3, 64, 0, 10,
+    };
+    d.insert(d.end(), configuration.begin(), configuration.end());
+    const std::size_t total = configuration.size();
+    d[18 + 2] = static_cast<std::uint8_t>(total & 0xFF);
+    d[18 + 3] = static_cast<std::uint8_t>(total >> 8);
+    return d;
+}
+
+std::string hex(const std::vector<std::uint8_t> &bytes) {
+    std::string text;
+    char pair[3];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        text += pair;
+    }
+    return text;
+}
+
+__attribute__((format(printf, 1, 2))) std::string format(const char *fmt, ...) {
+    char text[128];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    return text;
+}
+
+// Keeps record values on one line: the record format ends a value at the line's end.
+std::string one_line(std::string text) {
+    for (char &c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
+
+}  // namespace
+
+struct Testbed::Impl {
+    UMockdevTestbed *testbed = nullptr;
+    std::vector<std::unique_ptr<EmulatedDevice>> devices;
+    std::map<std::uint8_t, std::uint8_t> next_address;  // per bus
+    unsigned next_hid = 1;
+
+    EmulatedDevice &device(ProductId id) const {
+        if (id >= devices.size()) throw std::out_of_range("no emulated product with that id");
+        return *devices[id];
+    }
+
+    void add_record(const std::string &record) {
+        GError *error = nullptr;
+        if (!umockdev_testbed_add_from_string(testbed, record.c_str(), &error)) {
+            const std::string message = error != nullptr ? error->message : "unknown error";
+            g_clear_error(&error);
+            throw std::runtime_error("umockdev refused a device record: " + message);
+        }
+    }
+
+    std::string node_file(const EmulatedDevice &device) const {
+        char *root = umockdev_testbed_get_root_dir(testbed);
+        std::string path = std::string(root) + device.node_path;
+        g_free(root);
+        return path;
+    }
+};
+
+const char *const kPreloadHint = "run under umockdev-wrapper or with LD_PRELOAD=libumockdev-preload.so.0";
+
+// Looks for the preload library among the loaded objects (umockdev's own check does not tell
+// whether the preload is loaded).
+bool Testbed::preload_active() {
+    auto is_preload = [](dl_phdr_info *info, std::size_t, void *) -> int {
+        return info->dlpi_name != nullptr && std::strstr(info->dlpi_name, "libumockdev-preload") != nullptr;
+    };
+    return dl_iterate_phdr(is_preload, nullptr) != 0;
+}
+
+Testbed::Testbed() : impl_(std::make_unique<Impl>()) {
+    if (!preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
+    impl_->testbed = umockdev_testbed_new();
+}
+
+Testbed::~Testbed() {
+    for (auto &device : impl_->devices) {
+        umockdev_testbed_detach_ioctl(impl_->testbed, device->node_path.c_str(), nullptr);
+        release_client_urbs(*device);
+        g_clear_object(&device->handler);
+    }
+    g_clear_object(&impl_->testbed);
+}
+
+std::string Testbed::root_dir() const {
+    char *root = umockdev_testbed_get_root_dir(impl_->testbed);
+    std::string text(root);
+    g_free(root);
+    return text;
+}
+
+ProductId Testbed::add(const ProductSpec &spec) {
+    auto device = std::make_unique<EmulatedDevice>();
+    device->spec = spec;
+    device->state = spec.state;
+    device->bus = spec.bus == 0 ? 1 : spec.bus;
+    std::uint8_t &next = impl_->next_address.try_emplace(device->bus, kFirstAddress).first->second;
+    device->address = spec.address != 0 ? spec.address : next;
+    if (device->address >= next) next = static_cast<std::uint8_t>(device->address + 1);
+
+    const unsigned bus = device->bus;
+    const unsigned address = device->address;
+    const std::string port = format("%u-%u", bus, address);
+    device->usb_syspath = format("/sys/devices/usb%u/", bus) + port;
+    device->node_path = format("/dev/bus/usb/%03u/%03u", bus, address);
+
+    // The handler goes on the node before the device exists, so no open can miss it.
+    attach_usbdevfs_handler(impl_->testbed, *device);
+
+    std::string usb = "P: " + device->usb_syspath.substr(4) + "\n" +
+                      "N: " + device->node_path.substr(5) + "\n" +
+                      "E: DEVNAME=" + device->node_path + "\n"
+                      "E: DEVTYPE=usb_device\n"
+                      "E: SUBSYSTEM=usb\n" +
+                      format("E: BUSNUM=%03u\nE: DEVNUM=%03u\n", bus, address) +
+                      format("E: PRODUCT=%x/%x/100\n", spec.vendor_id, spec.product_id) +
+                      format("A: busnum=%u\\n\nA: devnum=%u\\n\n", bus, address) +
+                      "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
+                      format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", spec.vendor_id, spec.product_id) +
+                      "A: bcdDevice=0100\\n\n"
+                      "A: manufacturer=" + one_line(spec.manufacturer) + "\\n\n"
+                      "A: product=" + one_line(spec.product) + "\\n\n" +
+                      (spec.serial ? "A: serial=" + one_line(*spec.serial) + "\\n\n" : std::string()) +
+                      "H: descriptors=" + hex(usb_descriptors(spec)) + "\n";
+    impl_->add_record(usb);
+
+    const std::string interface_path = device->usb_syspath + "/" + port + ":1.1";
+    impl_->add_record("P: " + interface_path.substr(4) + "\n"
+                      "E: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nE: INTERFACE=3/0/0\n"
+                      "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n");
+
+    const unsigned hid_number = impl_->next_hid++;
+    const std::string hid_name = format("0003:%04X:%04X.%04X", spec.vendor_id, spec.product_id, hid_number);
+    const std::string hid_path = interface_path + "/" + hid_name;
+    impl_->add_record("P: " + hid_path.substr(4) + "\n"
+                      "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
+                      format("E: HID_ID=0003:%08X:%08X\n", spec.vendor_id, spec.product_id) +
+                      "E: HID_NAME=" + one_line(spec.manufacturer + " " + spec.product) + "\n"
+                      "E: HID_PHYS=usb-emulated-" + port + "/input1\n"
+                      "E: HID_UNIQ=" + one_line(spec.serial.value_or("")) + "\n"
+                      "H: report_descriptor=" + hex(report_descriptor()) + "\n");
+
+    const std::string hidraw = format("hidraw%u", hid_number - 1);
+    const std::string hidraw_path = hid_path + "/hidraw/" + hidraw;
+    impl_->add_record("P: " + hidraw_path.substr(4) + "\n"
+                      "N: " + hidraw + "\n"
+                      "E: DEVNAME=/dev/" + hidraw + "\nE: SUBSYSTEM=hidraw\n");
+    umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../" + hid_name).c_str());
+
+    if (spec.open_refused) g_rename(impl_->node_file(*device).c_str(), (impl_->node_file(*device) + ".refused").c_str());
+
+    // A libusb already running learns of the device from the uevent on its next device list.
+    umockdev_testbed_uevent(impl_->testbed, device->usb_syspath.c_str(), "add");
+    impl_->devices.push_back(std::move(device));
+    return impl_->devices.size() - 1;
+}
+
+void Testbed::unplug(ProductId id) {
+    EmulatedDevice &device = impl_->device(id);
+    if (device.usb_syspath.empty()) return;  // already gone
+    {
+        std::lock_guard<std::mutex> guard(device.lock);
+        device.unplugged = true;
+    }
+    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "remove");
+    umockdev_testbed_remove_device(impl_->testbed, device.usb_syspath.c_str());
+    device.usb_syspath.clear();
+}
+
+void Testbed::unplug_all() {
+    for (ProductId id = 0; id < impl_->devices.size(); ++id) unplug(id);
+}
+
+std::uint8_t Testbed::bus_number(ProductId id) const { return impl_->device(id).bus; }
+std::uint8_t Testbed::device_address(ProductId id) const { return impl_->device(id).address; }
+
+void Testbed::set_faults(ProductId id, const Faults &faults) {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    device.faults = faults;
+}
+
+Faults Testbed::faults(ProductId id) const {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.faults;
+}
+
+void Testbed::set_open_refused(ProductId id, bool refused) {
+    EmulatedDevice &device = impl_->device(id);
+    const std::string node = impl_->node_file(device);
+    const std::string hidden = node + ".refused";
+    if (refused) {
+        g_rename(node.c_str(), hidden.c_str());
+    } else {
+        g_rename(hidden.c_str(), node.c_str());
+    }
+}
+
+ProductState Testbed::state(ProductId id) const {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.state;
+}
+
+void Testbed::set_state(ProductId id, const ProductState &state) {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    device.state = state;
+}
+
+std::vector<ReceivedFrame> Testbed::received(ProductId id) const {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.received;
+}
+
+void Testbed::clear_received(ProductId id) {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    device.received.clear();
+    device.string_requests.clear();
+}
+
+std::vector<std::uint8_t> Testbed::string_requests(ProductId id) const {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.string_requests;
+}
+
+int Testbed::claimed_interfaces(ProductId id) const {
+    EmulatedDevice &device = impl_->device(id);
+    std::lock_guard<std::mutex> guard(device.lock);
+    return device.claimed;
+}
+
+ProductSpec catalogue_product(int model_type, const std::string &serial) {
+    static const char *const kProducts[] = {
+        "Unknown Device", "RIM05 Remote", "KX3401-12G Switcher", "KX3510-12G Switcher",
+        "KX4606-12G Matrix", "KX4616 Matrix", "KX8850 Scaler", "KX8862 Scaler",
+        "KD2594-4K Decoder", "Heron-Q4K Encoder", "TP7704-4K HDMI USB Capture",
+    };
+    ProductSpec spec;
+    spec.product = kProducts[(model_type >= 0 && model_type <= 10) ? model_type : 0];
+    spec.serial = serial;
+    spec.capture_model = model_type == 10;
+    return spec;
+}
+
+}  // namespace kvt_emu

@@ -1,0 +1,245 @@
+// The usbdevfs ioctls libusb issues on a device node, answered for one emulated product:
+// capabilities, interface claims, URBs (string descriptors over control transfers, bulk OUT
+// to 0x01, bulk IN from 0x81), reaping and discarding.
+#include <linux/usbdevice_fs.h>
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "emulated_device.h"
+#include "product_model.h"
+
+namespace kvt_emu {
+namespace {
+
+constexpr std::uint8_t kEndpointOut = 0x01;
+constexpr std::uint8_t kEndpointIn = 0x81;
+constexpr std::size_t kSetupBytes = 8;
+constexpr std::uint8_t kGetDescriptor = 6;
+constexpr std::uint8_t kStringDescriptor = 3;
+constexpr std::uint16_t kLanguageUsEnglish = 0x0409;
+
+usbdevfs_urb &urb_of(UMockdevIoctlData *urb_data) {
+    return *reinterpret_cast<usbdevfs_urb *>(urb_data->data);
+}
+
+// The URB's data buffer, resolved once at submission and kept with the URB.
+UMockdevIoctlData *buffer_of(UMockdevIoctlData *urb_data) {
+    return umockdev_ioctl_data_resolve(urb_data, offsetof(usbdevfs_urb, buffer),
+                                       static_cast<gsize>(urb_of(urb_data).buffer_length), nullptr);
+}
+
+void finish(UMockdevIoctlClient *client, long result, int error) {
+    umockdev_ioctl_client_complete(client, result, error);
+}
+
+// The string descriptor text of an index; false when the product has none.
+bool string_for(const ProductSpec &spec, std::uint8_t index, std::string &text) {
+    switch (index) {
+        case 1: text = spec.manufacturer; return true;
+        case 2: text = spec.product; return true;
+        case 3:
+            if (!spec.serial) return false;
+            text = *spec.serial;
+            return true;
+        default: return false;
+    }
+}
+
+// Answers a control transfer (only GET_DESCRIPTOR of strings is asked for; device and
+// configuration descriptors come from sysfs). The buffer holds the setup packet first.
+void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *buffer) {
+    urb.actual_length = 0;
+    urb.status = -EPIPE;  // a stall for anything the product does not answer
+    if (urb.buffer_length < static_cast<int>(kSetupBytes)) return;
+    const std::uint8_t request_type = buffer[0];
+    const std::uint8_t request = buffer[1];
+    const std::uint8_t index = buffer[2];
+    const std::uint8_t descriptor_type = buffer[3];
+    const std::size_t wanted = static_cast<std::size_t>(buffer[6] | (buffer[7] << 8));
+    if (request_type != 0x80 || request != kGetDescriptor || descriptor_type != kStringDescriptor) return;
+
+    device.string_requests.push_back(index);
+    std::vector<std::uint8_t> descriptor;
+    if (index == 0) {
+        descriptor = {4, kStringDescriptor, kLanguageUsEnglish & 0xFF, kLanguageUsEnglish >> 8};
+    } else {
+        std::string text;
+        if (!string_for(device.spec, index, text)) return;
+        text.resize(std::min<std::size_t>(text.size(), 126));  // bLength is one byte
+        descriptor = {static_cast<std::uint8_t>(2 + 2 * text.size()), kStringDescriptor};
+        for (char c : text) {
+            descriptor.push_back(static_cast<std::uint8_t>(c));
+            descriptor.push_back(0);
+        }
+    }
+    const std::size_t room = static_cast<std::size_t>(urb.buffer_length) - kSetupBytes;
+    const std::size_t n = std::min({descriptor.size(), wanted, room});
+    std::memcpy(buffer + kSetupBytes, descriptor.data(), n);
+    urb.actual_length = static_cast<int>(n);
+    urb.status = 0;
+}
+
+// Hands queued answers to the bulk IN URBs waiting for them, oldest first.
+void deliver_answers(EmulatedDevice &device, ClientUrbs &urbs) {
+    while (!urbs.waiting_in.empty() && !device.answers.empty()) {
+        UMockdevIoctlData *urb_data = urbs.waiting_in.front();
+        urbs.waiting_in.pop_front();
+        std::vector<std::uint8_t> answer = std::move(device.answers.front());
+        device.answers.pop_front();
+        usbdevfs_urb &urb = urb_of(urb_data);
+        UMockdevIoctlData *buffer = buffer_of(urb_data);
+        const std::size_t n = std::min(answer.size(), static_cast<std::size_t>(urb.buffer_length));
+        if (buffer != nullptr) std::memcpy(buffer->data, answer.data(), n);
+        urb.actual_length = static_cast<int>(n);
+        urb.status = 0;
+        urbs.completed.push_back(urb_data);
+    }
+}
+
+void bulk_out(EmulatedDevice &device, usbdevfs_urb &urb, const std::uint8_t *buffer) {
+    ReceivedFrame frame = decode_frame(buffer, static_cast<std::size_t>(urb.buffer_length));
+    if (!device.faults.no_answer) {
+        std::optional<std::vector<std::uint8_t>> answer =
+            answer_command(device.state, device.spec.capture_model, frame);
+        if (answer) {
+            apply_answer_faults(device.faults, *answer);
+            device.answers.push_back(std::move(*answer));
+        }
+    }
+    device.received.push_back(std::move(frame));
+    urb.actual_length = urb.buffer_length;
+    urb.status = 0;
+    if (device.faults.unplug_after_next_command) {
+        device.faults.unplug_after_next_command = false;
+        device.unplugged = true;
+    }
+}
+
+void submit_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
+    if (device.unplugged) return finish(client, -1, ENODEV);
+    UMockdevIoctlData *urb_data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_urb), nullptr);
+    if (urb_data == nullptr) return finish(client, -1, EFAULT);
+    usbdevfs_urb &urb = urb_of(urb_data);
+    if (urb.buffer_length < 0) return finish(client, -1, EINVAL);
+    UMockdevIoctlData *buffer = buffer_of(urb_data);
+    if (buffer == nullptr) return finish(client, -1, EFAULT);
+
+    ClientUrbs &urbs = device.clients[client];
+    if (urb.type == USBDEVFS_URB_TYPE_CONTROL && urb.endpoint == 0) {
+        control_transfer(device, urb, buffer->data);
+        urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut) {
+        bulk_out(device, urb, buffer->data);
+        urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointIn) {
+        urbs.waiting_in.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+    } else {
+        return finish(client, -1, EINVAL);
+    }
+    deliver_answers(device, urbs);
+    finish(client, 0, 0);
+}
+
+void reap_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
+    ClientUrbs &urbs = device.clients[client];
+    if (urbs.completed.empty()) return finish(client, -1, device.unplugged ? ENODEV : EAGAIN);
+    UMockdevIoctlData *urb_data = urbs.completed.front();
+    urbs.completed.pop_front();
+    // The caller passes where the kernel stores the reaped URB's address.
+    UMockdevIoctlData *slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void *), nullptr);
+    const bool linked = slot != nullptr && umockdev_ioctl_data_set_ptr(slot, 0, urb_data);
+    g_object_unref(urb_data);
+    if (!linked) return finish(client, -1, EFAULT);
+    finish(client, 0, 0);
+}
+
+// A bulk IN that timed out: it is reaped next with status -ENOENT, as usbdevfs does.
+void discard_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
+    ClientUrbs &urbs = device.clients[client];
+    gulong address = 0;
+    std::memcpy(&address, arg->data, std::min(sizeof address, static_cast<std::size_t>(arg->data_len)));
+    auto it = std::find_if(urbs.waiting_in.begin(), urbs.waiting_in.end(),
+                           [address](UMockdevIoctlData *urb_data) { return urb_data->client_addr == address; });
+    if (it == urbs.waiting_in.end()) return finish(client, -1, EINVAL);
+    UMockdevIoctlData *urb_data = *it;
+    urbs.waiting_in.erase(it);
+    urb_of(urb_data).status = -ENOENT;
+    urb_of(urb_data).actual_length = 0;
+    urbs.completed.push_back(urb_data);
+    finish(client, 0, 0);
+}
+
+void claim_interface(EmulatedDevice &device, UMockdevIoctlClient *client, bool claim) {
+    if (device.unplugged) return finish(client, -1, ENODEV);
+    if (claim && device.faults.claim_busy) return finish(client, -1, EBUSY);
+    device.claimed += claim ? 1 : -1;
+    finish(client, 0, 0);
+}
+
+void get_capabilities(UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
+    UMockdevIoctlData *caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(std::uint32_t), nullptr);
+    if (caps == nullptr) return finish(client, -1, EFAULT);
+    const std::uint32_t none = 0;  // plain URBs: no continuation, streams or zero-copy
+    std::memcpy(caps->data, &none, sizeof none);
+    finish(client, 0, 0);
+}
+
+gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user_data) {
+    auto &device = *static_cast<EmulatedDevice *>(user_data);
+    std::lock_guard<std::mutex> guard(device.lock);
+    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
+    switch (umockdev_ioctl_client_get_request(client)) {
+        case USBDEVFS_GET_CAPABILITIES: get_capabilities(client, arg); break;
+        case USBDEVFS_CLAIMINTERFACE: claim_interface(device, client, true); break;
+        case USBDEVFS_RELEASEINTERFACE: claim_interface(device, client, false); break;
+        case USBDEVFS_SUBMITURB: submit_urb(device, client, arg); break;
+        case USBDEVFS_REAPURB:
+        case USBDEVFS_REAPURBNDELAY: reap_urb(device, client, arg); break;
+        case USBDEVFS_DISCARDURB: discard_urb(device, client, arg); break;
+        default: finish(client, -1, ENOTTY); break;
+    }
+    return TRUE;
+}
+
+void drop_urbs(ClientUrbs &urbs) {
+    for (UMockdevIoctlData *urb_data : urbs.completed) g_object_unref(urb_data);
+    for (UMockdevIoctlData *urb_data : urbs.waiting_in) g_object_unref(urb_data);
+    urbs.completed.clear();
+    urbs.waiting_in.clear();
+}
+
+// The client closed the node: its URBs die with it, as the kernel would drop them.
+void on_client_vanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user_data) {
+    auto &device = *static_cast<EmulatedDevice *>(user_data);
+    std::lock_guard<std::mutex> guard(device.lock);
+    auto it = device.clients.find(client);
+    if (it == device.clients.end()) return;
+    drop_urbs(it->second);
+    device.clients.erase(it);
+}
+
+}  // namespace
+
+void attach_usbdevfs_handler(UMockdevTestbed *testbed, EmulatedDevice &device) {
+    device.handler = umockdev_ioctl_base_new();
+    g_signal_connect(device.handler, "handle-ioctl", G_CALLBACK(on_ioctl), &device);
+    g_signal_connect(device.handler, "client-vanished", G_CALLBACK(on_client_vanished), &device);
+    GError *error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed, device.node_path.c_str(), device.handler, &error)) {
+        const std::string message = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw std::runtime_error("cannot attach the usbdevfs handler to " + device.node_path + ": " + message);
+    }
+}
+
+void release_client_urbs(EmulatedDevice &device) {
+    std::lock_guard<std::mutex> guard(device.lock);
+    for (auto &entry : device.clients) drop_urbs(entry.second);
+    device.clients.clear();
+}
+
+}  // namespace kvt_emu
