@@ -1,0 +1,53 @@
+// HID enumeration on Linux against emulated products: what hidapi reports of each interface
+// reaches the records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "kvt_comm.h"
+#include "kvt_emulator.h"
+
+namespace {
+
+TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
+    kvt_emu::Testbed testbed;
+    testbed.add(kvt_emu::catalogue_product(10, "SN-CAPTURE"));
+    kvt_emu::ProductSpec no_serial = kvt_emu::catalogue_product(2, "");
+    no_serial.serial.reset();
+    no_serial.product = "";
+    testbed.add(no_serial);
+    kvt_emu::ProductSpec foreign;
+    foreign.vendor_id = 0x1234;
+    foreign.product = "Keyboard";
+    foreign.serial = "K1";
+    testbed.add(foreign);
+
+    kvt_device_info infos[8];
+    int32_t count = 8;
+    ASSERT_EQ(kvt_hid_scan_devices(KVT_USB_VID, KVT_USB_PID, infos, &count), KVT_OK);
+    ASSERT_EQ(count, 2);
+    std::set<std::string> names;
+    for (int32_t i = 0; i < count; ++i) {
+        names.insert(infos[i].name);
+        EXPECT_EQ(infos[i].vendor_id, KVT_USB_VID);
+        EXPECT_EQ(infos[i].product_id, KVT_USB_PID);
+        EXPECT_EQ(infos[i].bus_number, 0);
+        EXPECT_EQ(infos[i].device_address, 0);
+        EXPECT_STREQ(infos[i].serial_number, infos[i].usb_serial);
+        if (std::strcmp(infos[i].name, "TP7704-4K HDMI USB Capture") == 0) {
+            EXPECT_STREQ(infos[i].manufacturer, "KVT Video");
+            EXPECT_STREQ(infos[i].serial_number, "SN-CAPTURE");
+        } else {
+            EXPECT_STREQ(infos[i].serial_number, "");
+        }
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"TP7704-4K HDMI USB Capture", "0483:5750"}));
+
+    count = 8;
+    ASSERT_EQ(kvt_hid_scan_devices(0, 0, infos, &count), KVT_OK);
+    EXPECT_EQ(count, 3);
+}
+
+}  // namespace
