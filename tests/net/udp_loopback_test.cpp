@@ -225,6 +225,26 @@ TEST(UdpEndpoint, HostTextThatIsNoDottedAddressSendsNothing) {
     EXPECT_FALSE(peer.receive(100).has_value());
 }
 
+TEST(UdpEndpoint, SocketLayerWorksAgainAfterAStop) {
+    EXPECT_EQ(kvt_udp_phy_init(), KVT_OK);
+    kvt_udp_phy_cleanup();
+    kvt_udp_phy_cleanup();
+    EXPECT_EQ(kvt_udp_phy_init(), KVT_OK);
+
+    loopback_socket peer;
+    ASSERT_TRUE(peer.usable());
+    kvt_udp *udp = nullptr;
+    ASSERT_EQ(kvt_udp_create("127.0.0.1", peer.port(), &udp), KVT_OK);
+    ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+    const bytes data = text_bytes("after restart");
+    EXPECT_EQ(kvt_udp_send(udp, data.data(), static_cast<int32_t>(data.size()), 0), KVT_OK);
+    const auto got = peer.receive(2000);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->data, data);
+    kvt_udp_destroy(udp);
+    kvt_udp_phy_cleanup();
+}
+
 TEST(UdpEndpoint, RefusesMissingArgumentsBeforeLookingAtState) {
     kvt_udp *udp = nullptr;
     EXPECT_EQ(kvt_udp_create(nullptr, 1, &udp), KVT_ERR_INVALID_PARAM);
