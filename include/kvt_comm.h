@@ -260,6 +260,30 @@ KVT_API kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *respons
 /* ---------------------------------------------------------------------------------------------
  * Device access layer
  * ------------------------------------------------------------------------------------------- */
+/* The maker's devices found through HID enumeration, opened through the USB transport, and the
+ * three device-level commands. Handles are kvt_usb_device objects. */
+#define KVT_DEVICE_TIMEOUT_MS  2000  /* send and receive time-out of every command exchange */
+#define KVT_DEVICE_NAME_MAX    24    /* longest user-visible name a device accepts */
+
+KVT_API kvt_status kvt_device_init(void);
+KVT_API void kvt_device_cleanup(void);
+KVT_API kvt_status kvt_device_scan_usb(kvt_device_info *infos, int32_t *count);
+KVT_API kvt_status kvt_device_open_usb(const kvt_device_info *info, kvt_usb_device **out);
+KVT_API void kvt_device_close(kvt_usb_device *dev);
+KVT_API int32_t kvt_device_get_state(kvt_usb_device *dev);
+KVT_API kvt_status kvt_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len,
+                                   int32_t timeout_ms);
+KVT_API kvt_status kvt_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len,
+                                      int32_t timeout_ms);
+/* Copies the text of the last failure (never cleared by a success). */
+KVT_API void kvt_device_get_last_error(char *buf, int32_t buf_size);
+KVT_API kvt_status kvt_device_get_info(kvt_usb_device *dev, kvt_version_info *info);
+KVT_API kvt_status kvt_device_get_name(kvt_usb_device *dev, char *buf, int32_t buf_size);
+KVT_API kvt_status kvt_device_get_product_name(kvt_usb_device *dev, char *buf, int32_t buf_size);
+/* A device that does not answer the change still counts as renamed (KVT_OK). */
+KVT_API kvt_status kvt_device_set_name(kvt_usb_device *dev, const char *name);
+/* 1 when the device answers the information query and has no control lock, else 0. */
+KVT_API int32_t kvt_device_is_controllable(kvt_usb_device *dev);
 
 /* ---------------------------------------------------------------------------------------------
  * Model catalogue and detection
@@ -276,10 +300,66 @@ KVT_API kvt_status kvt_model_get_type_name(kvt_model_type type, char *buf, int32
 /* ---------------------------------------------------------------------------------------------
  * Model registry and handles
  * ------------------------------------------------------------------------------------------- */
+/* One recognised device of a scan; arrays of it are stepped through by 744 bytes. */
+typedef struct kvt_model_entry {
+    kvt_device_info info;          /* the record exactly as the device scan reported it */
+    uint8_t         reserved[2];
+    kvt_model_type  model_type;    /* 1 to 10; a scan never stores 0 */
+    char            product_name[64];
+} kvt_model_entry;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_model_entry) == 744, model_entry_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_model_entry, info) == 0, model_entry_info);
+KVT_LAYOUT_CHECK(offsetof(kvt_model_entry, model_type) == 676, model_entry_model_type);
+KVT_LAYOUT_CHECK(offsetof(kvt_model_entry, product_name) == 680, model_entry_product_name);
+
+typedef struct kvt_model_param_info {
+    char     name[64];             /* "Param_<index>" */
+    uint32_t index;
+    uint32_t attributes[4];        /* 0, 0, 0xFFFFFFFF, 0 */
+} kvt_model_param_info;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_model_param_info) == 84, model_param_info_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_model_param_info, index) == 64, model_param_info_index);
+KVT_LAYOUT_CHECK(offsetof(kvt_model_param_info, attributes) == 68, model_param_info_attributes);
+
+#define KVT_MODEL_TABLE_SIZE     32   /* most devices a scan keeps */
+#define KVT_MODEL_PARAM_COUNT    256  /* parameter words of a handle with a device */
+#define KVT_MODEL_PAYLOAD_MAX    552  /* largest payload that fits one command frame */
+
+KVT_API kvt_status kvt_model_init(void);
+KVT_API void kvt_model_cleanup(void);
+KVT_API kvt_status kvt_model_scan_devices(kvt_model_entry *entries, int32_t *count);
+/* The handle closes the device it opened when it is destroyed. */
+KVT_API kvt_status kvt_model_open_by_sn(const char *serial, kvt_model_handle **handle);
+/* Wraps a device the caller opened; the caller closes it after destroying the handle. */
+KVT_API kvt_status kvt_model_create(kvt_usb_device *device, kvt_model_handle **handle);
+/* A handle carrying nothing but a serial number: no device, no parameters. */
+KVT_API kvt_status kvt_model_create_sn_handle(const char *serial, kvt_model_handle **handle);
+KVT_API void kvt_model_destroy(kvt_model_handle *handle);
+KVT_API kvt_status kvt_model_get_name(const kvt_model_handle *handle, char *buf, int32_t buf_size);
+KVT_API kvt_status kvt_model_get_sn(const kvt_model_handle *handle, char *buf, int32_t buf_size);
+KVT_API kvt_status kvt_model_get_param(const kvt_model_handle *handle, uint32_t index,
+                                       uint32_t *value);
+KVT_API kvt_status kvt_model_set_param(kvt_model_handle *handle, uint32_t index, uint32_t value);
+KVT_API kvt_status kvt_model_get_param_info(const kvt_model_handle *handle, uint32_t index,
+                                            kvt_model_param_info *info);
+KVT_API kvt_status kvt_model_refresh(kvt_model_handle *handle);
+KVT_API kvt_status kvt_model_save(kvt_model_handle *handle);
+/* Sends one command frame and reads the raw response (up to KVT_FRAME_SIZE bytes) into response;
+ * *response_len receives the byte count. payload_len is at most KVT_MODEL_PAYLOAD_MAX. */
+KVT_API kvt_status kvt_model_send_usb_cmd(kvt_model_handle *handle, uint8_t command,
+                                          const uint8_t *payload, uint16_t payload_len,
+                                          uint8_t *response, int32_t *response_len,
+                                          uint32_t timeout_ms);
 
 /* ---------------------------------------------------------------------------------------------
  * Library lifecycle
  * ------------------------------------------------------------------------------------------- */
+/* Brings up the device access layer and the model layer; idempotent. */
+KVT_API kvt_status kvt_comm_init(void);
+/* Takes them down again; open devices and handles stay usable by their owners. */
+KVT_API void kvt_comm_cleanup(void);
 
 /* ---------------------------------------------------------------------------------------------
  * Capture model: codec and firmware commands
@@ -358,6 +438,33 @@ KVT_API void kvt_ccp_stop_heartbeat(kvt_ccp *client);
 /* ---------------------------------------------------------------------------------------------
  * Application facade
  * ------------------------------------------------------------------------------------------- */
+/* One connection to one device, with a callback for connection changes. */
+typedef struct kvt_app kvt_app;
+
+/* connected: 1 after the device has been opened, 0 before it is closed. */
+typedef void (*kvt_app_device_callback)(kvt_usb_device *device, int32_t connected,
+                                        void *user_data);
+/* Stored with its user data; the facade never calls it. */
+typedef void (*kvt_app_data_callback)(const uint8_t *data, int32_t len, void *user_data);
+
+#define KVT_APP_SEND_TIMEOUT_MS  1000
+
+KVT_API kvt_status kvt_app_init(void);
+KVT_API void kvt_app_cleanup(void);
+KVT_API kvt_status kvt_app_create(kvt_app **app);
+KVT_API void kvt_app_destroy(kvt_app *app);
+KVT_API void kvt_app_set_device_callback(kvt_app *app, kvt_app_device_callback callback,
+                                         void *user_data);
+KVT_API void kvt_app_set_data_callback(kvt_app *app, kvt_app_data_callback callback,
+                                       void *user_data);
+KVT_API kvt_status kvt_app_connect(kvt_app *app, const kvt_device_info *info);
+KVT_API void kvt_app_disconnect(kvt_app *app);
+KVT_API int32_t kvt_app_is_connected(const kvt_app *app);
+KVT_API kvt_status kvt_app_send(kvt_app *app, const uint8_t *data, int32_t len);
+KVT_API kvt_status kvt_app_receive(kvt_app *app, uint8_t *buf, int32_t *len, int32_t timeout_ms);
+KVT_API kvt_status kvt_app_process_events(kvt_app *app, int32_t timeout_ms);
+KVT_API kvt_status kvt_app_get_version(char *buf, int32_t buf_size);
+KVT_API kvt_status kvt_app_get_device_info(const kvt_app *app, kvt_device_info *info);
 
 #ifdef __cplusplus
 }
