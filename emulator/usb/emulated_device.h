@@ -19,6 +19,7 @@ namespace kvt_emu {
 struct ClientUrbs {
     std::deque<UMockdevIoctlData *> completed;   // ready to be reaped, in completion order
     std::deque<UMockdevIoctlData *> waiting_in;  // bulk IN with no answer to carry yet
+    std::deque<UMockdevIoctlData *> hanging;     // bulk OUT the product does not take
 };
 
 struct EmulatedDevice {

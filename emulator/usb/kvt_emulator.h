@@ -73,6 +73,7 @@ struct Faults {
     std::size_t answer_length = 0;        // > 0: every answer cut or zero-padded to this length
     bool wrong_magic = false;             // answers begin 5F 6C A5 F5 instead of F5 A5 6C 5F
     bool claim_busy = false;              // claiming an interface fails with EBUSY
+    bool out_hangs = false;               // bulk OUT transfers are never taken (senders time out)
     bool unplug_after_next_command = false;  // the next command is taken, then the device is gone
 };
 

@@ -132,6 +132,8 @@ void submit_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoc
     if (urb.type == USBDEVFS_URB_TYPE_CONTROL && urb.endpoint == 0) {
         control_transfer(device, urb, buffer->data);
         urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut && device.faults.out_hangs) {
+        urbs.hanging.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
     } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut) {
         bulk_out(device, urb, buffer->data);
         urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
@@ -157,16 +159,24 @@ void reap_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctl
     finish(client, 0, 0);
 }
 
-// A bulk IN that timed out: it is reaped next with status -ENOENT, as usbdevfs does.
+// Takes the URB at a client address out of a waiting queue; null when it is not there.
+UMockdevIoctlData *take_waiting(std::deque<UMockdevIoctlData *> &queue, gulong address) {
+    auto it = std::find_if(queue.begin(), queue.end(),
+                           [address](UMockdevIoctlData *urb_data) { return urb_data->client_addr == address; });
+    if (it == queue.end()) return nullptr;
+    UMockdevIoctlData *urb_data = *it;
+    queue.erase(it);
+    return urb_data;
+}
+
+// A transfer that timed out: its URB is reaped next with status -ENOENT, as usbdevfs does.
 void discard_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
     ClientUrbs &urbs = device.clients[client];
     gulong address = 0;
     std::memcpy(&address, arg->data, std::min(sizeof address, static_cast<std::size_t>(arg->data_len)));
-    auto it = std::find_if(urbs.waiting_in.begin(), urbs.waiting_in.end(),
-                           [address](UMockdevIoctlData *urb_data) { return urb_data->client_addr == address; });
-    if (it == urbs.waiting_in.end()) return finish(client, -1, EINVAL);
-    UMockdevIoctlData *urb_data = *it;
-    urbs.waiting_in.erase(it);
+    UMockdevIoctlData *urb_data = take_waiting(urbs.waiting_in, address);
+    if (urb_data == nullptr) urb_data = take_waiting(urbs.hanging, address);
+    if (urb_data == nullptr) return finish(client, -1, EINVAL);
     urb_of(urb_data).status = -ENOENT;
     urb_of(urb_data).actual_length = 0;
     urbs.completed.push_back(urb_data);
@@ -208,8 +218,10 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 void drop_urbs(ClientUrbs &urbs) {
     for (UMockdevIoctlData *urb_data : urbs.completed) g_object_unref(urb_data);
     for (UMockdevIoctlData *urb_data : urbs.waiting_in) g_object_unref(urb_data);
+    for (UMockdevIoctlData *urb_data : urbs.hanging) g_object_unref(urb_data);
     urbs.completed.clear();
     urbs.waiting_in.clear();
+    urbs.hanging.clear();
 }
 
 // The client closed the node: its URBs die with it, as the kernel would drop them.

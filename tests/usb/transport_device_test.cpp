@@ -1,5 +1,5 @@
 // The USB bulk transport against emulated products: scan, device selection, open and claim
-// failures, transfers and their time-outs.
+// failures, transfers and their time-out rule.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,11 +14,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 kvt_emu::Testbed *g_testbed = nullptr;
 
-// One testbed for the process: libusb keeps following it through uevents, so scenarios only
-// have to unplug what they attached.
+// One testbed for the process: a running libusb follows it through uevents, so each scenario
+// only unplugs what it attached.
 class TestbedEnvironment : public testing::Environment {
 public:
     void SetUp() override { g_testbed = new kvt_emu::Testbed(); }
@@ -31,6 +32,22 @@ public:
 
 const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new TestbedEnvironment);
 
+kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0,
+                       uint8_t address = 0) {
+    kvt_device_info info;
+    std::memset(&info, 0, sizeof info);
+    std::strncpy(info.usb_serial, usb_serial, sizeof info.usb_serial - 1);
+    std::strncpy(info.serial_number, serial_number, sizeof info.serial_number - 1);
+    std::strncpy(info.product, "as the caller knows it", sizeof info.product - 1);
+    info.bus_number = bus;
+    info.device_address = address;
+    return info;
+}
+
+long long elapsed_ms(Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
 class Transport : public testing::Test {
 protected:
     void TearDown() override {
@@ -38,31 +55,57 @@ protected:
         g_testbed->unplug_all();
     }
 
-    static kvt_emu::ProductId attach(const std::string &serial, uint8_t address = 0) {
+    static kvt_emu::ProductId attach(const char *serial) {
         kvt_emu::ProductSpec spec;
-        spec.serial = serial;
-        spec.address = address;
+        if (serial != nullptr) {
+            spec.serial = serial;
+        } else {
+            spec.serial.reset();
+        }
         return g_testbed->add(spec);
     }
 
-    static kvt_device_info record(const char *serial = "", uint8_t bus = 0, uint8_t address = 0) {
-        kvt_device_info info;
-        std::memset(&info, 0, sizeof info);
-        std::strncpy(info.usb_serial, serial, sizeof info.usb_serial - 1);
-        info.bus_number = bus;
-        info.device_address = address;
-        return info;
+    // The maker's devices in libusb's order, which the fallback rule follows.
+    static std::vector<kvt_emu::ProductId> in_list_order(const std::vector<kvt_emu::ProductId> &ids) {
+        kvt_device_info infos[8];
+        int32_t count = 8;
+        EXPECT_EQ(kvt_usb_device_scan(infos, &count), KVT_OK);
+        std::vector<kvt_emu::ProductId> order;
+        for (int32_t i = 0; i < count; ++i) {
+            for (kvt_emu::ProductId id : ids) {
+                if (infos[i].bus_number == g_testbed->bus_number(id) &&
+                    infos[i].device_address == g_testbed->device_address(id) && infos[i].vendor_id == KVT_USB_VID) {
+                    order.push_back(id);
+                }
+            }
+        }
+        return order;
     }
 
-    // Creates a device and returns which emulated product it opened (the one with a claim).
-    kvt_usb_device *create(const kvt_device_info &info) {
+    kvt_usb_device *open(const kvt_device_info &info) {
         kvt_usb_device *dev = nullptr;
         EXPECT_EQ(kvt_usb_device_create(&info, &dev), KVT_OK);
         if (dev != nullptr) open_.push_back(dev);
         return dev;
     }
 
+    // The product holding the claim of interface 0, or -1.
+    static long long claimed_by(const std::vector<kvt_emu::ProductId> &ids) {
+        for (kvt_emu::ProductId id : ids) {
+            if (g_testbed->claimed_interfaces(id) == 1) return static_cast<long long>(id);
+        }
+        return -1;
+    }
+
+    kvt_usb_device *open_one(const kvt_emu::Faults &faults = {}) {
+        const kvt_emu::ProductId id = attach("SN-1");
+        g_testbed->set_faults(id, faults);
+        product_ = id;
+        return open(record(""));
+    }
+
     std::vector<kvt_usb_device *> open_;
+    kvt_emu::ProductId product_ = 0;
 };
 
 TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
@@ -74,60 +117,311 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     other.product = "";
     other.serial.reset();
     const kvt_emu::ProductId foreign = g_testbed->add(other);
+    kvt_emu::ProductSpec refused;
+    refused.open_refused = true;
+    const kvt_emu::ProductId closed = g_testbed->add(refused);
 
     kvt_device_info infos[4];
     int32_t count = 4;
     ASSERT_EQ(kvt_usb_device_scan(infos, &count), KVT_OK);
-    ASSERT_EQ(count, 2);
-    const kvt_device_info *a = infos[0].vendor_id == 0x0483 ? &infos[0] : &infos[1];
-    const kvt_device_info *b = a == &infos[0] ? &infos[1] : &infos[0];
+    ASSERT_EQ(count, 3);
+    auto find = [&](kvt_emu::ProductId id) -> const kvt_device_info & {
+        for (int32_t i = 0; i < count; ++i) {
+            if (infos[i].device_address == g_testbed->device_address(id)) return infos[i];
+        }
+        ADD_FAILURE() << "product " << id << " not listed";
+        return infos[0];
+    };
 
-    EXPECT_STREQ(a->name, "TP7704-4K HDMI USB Capture");
-    EXPECT_STREQ(a->product, "TP7704-4K HDMI USB Capture");
-    EXPECT_STREQ(a->manufacturer, "KVT Video");
-    EXPECT_STREQ(a->serial_number, "SN-A");
-    EXPECT_STREQ(a->usb_serial, "SN-A");
-    EXPECT_EQ(a->bus_number, g_testbed->bus_number(capture));
-    EXPECT_EQ(a->device_address, g_testbed->device_address(capture));
+    const kvt_device_info &a = find(capture);
+    EXPECT_STREQ(a.name, "TP7704-4K HDMI USB Capture");
+    EXPECT_STREQ(a.product, "TP7704-4K HDMI USB Capture");
+    EXPECT_STREQ(a.manufacturer, "KVT Video");
+    EXPECT_STREQ(a.serial_number, "SN-A");
+    EXPECT_STREQ(a.usb_serial, "SN-A");
+    EXPECT_EQ(a.vendor_id, KVT_USB_VID);
+    EXPECT_EQ(a.product_id, KVT_USB_PID);
+    EXPECT_EQ(a.bus_number, g_testbed->bus_number(capture));
 
-    EXPECT_STREQ(b->name, "046D:C077");
-    EXPECT_STREQ(b->manufacturer, "Other Maker");
-    EXPECT_STREQ(b->serial_number, "");
-    EXPECT_EQ(b->product_id, 0xC077);
-    EXPECT_EQ(b->device_address, g_testbed->device_address(foreign));
+    // Any vendor is listed; an empty product string gives the IDs as the name.
+    const kvt_device_info &b = find(foreign);
+    EXPECT_STREQ(b.name, "046D:C077");
+    EXPECT_STREQ(b.manufacturer, "Other Maker");
+    EXPECT_STREQ(b.serial_number, "");
+    EXPECT_EQ(b.product_id, 0xC077);
+
+    // A device that cannot be opened is listed without strings.
+    const kvt_device_info &c = find(closed);
+    EXPECT_STREQ(c.name, "0483:5750");
+    EXPECT_STREQ(c.manufacturer, "");
+    EXPECT_STREQ(c.usb_serial, "");
+
+    for (int32_t i = 0; i < count; ++i) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(&infos[i]);
+        for (int k = 640; k < 666; ++k) EXPECT_EQ(bytes[k], 0) << i << " byte " << k;
+        EXPECT_EQ(bytes[672], 0);
+        EXPECT_EQ(bytes[673], 0);
+    }
+    // The string reads ask for the language list before each string.
+    const std::vector<uint8_t> asked = g_testbed->string_requests(capture);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0], 0);
 
     int32_t one = 1;
     ASSERT_EQ(kvt_usb_device_scan(infos, &one), KVT_OK);
     EXPECT_EQ(one, 1);
+    int32_t none = 0;
+    EXPECT_EQ(kvt_usb_device_scan(infos, &none), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_scan(nullptr, &one), KVT_ERR_INVALID_PARAM);
 }
 
-TEST_F(Transport, SendAndReceiveThroughTheEmulatedProduct) {
-    const kvt_emu::ProductId id = attach("SN-A");
-    kvt_usb_device *dev = create(record());
+TEST_F(Transport, SelectsByPositionThenSerialNumberThenTheFirstDevice) {
+    const kvt_emu::ProductId a = attach("SN-A");
+    const kvt_emu::ProductId b = attach("SN-B");
+    const kvt_emu::ProductId c = attach("SN-C");
+    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b, c});
+    ASSERT_EQ(order.size(), 3u);
+    const kvt_emu::ProductId first = order[0];
+    const kvt_emu::ProductId second = order[1];
+    const kvt_emu::ProductId third = order[2];
+    auto serial_of = [&](kvt_emu::ProductId id) { return id == a ? "SN-A" : id == b ? "SN-B" : "SN-C"; };
+    const uint8_t bus = g_testbed->bus_number(second);
+
+    struct Case {
+        const char *what;
+        kvt_device_info info;
+        kvt_emu::ProductId expected;
+    };
+    const Case cases[] = {
+        {"nothing asked: the first device", record(""), first},
+        {"serial number of the second", record(serial_of(second)), second},
+        {"serial number of the third, in serial_number only", record("", serial_of(third)), third},
+        {"usb_serial wins over serial_number", record(serial_of(third), serial_of(second)), third},
+        {"position of the second beats the serial number of the first",
+         record(serial_of(first), "", bus, g_testbed->device_address(second)), second},
+        {"position of the third after the serial number of the second",
+         record(serial_of(second), "", bus, g_testbed->device_address(third)), third},
+        {"neither matches: the first device", record("SN-NONE", "", bus, 99), first},
+        {"serial numbers compare case-sensitively", record("sn-b"), first},
+    };
+    for (const Case &test : cases) {
+        kvt_usb_device *dev = nullptr;
+        ASSERT_EQ(kvt_usb_device_create(&test.info, &dev), KVT_OK) << test.what;
+        EXPECT_EQ(claimed_by({a, b, c}), static_cast<long long>(test.expected)) << test.what;
+        EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
+        kvt_device_info copy;
+        ASSERT_EQ(kvt_usb_device_get_info(dev, &copy), KVT_OK);
+        EXPECT_EQ(std::memcmp(&copy, &test.info, sizeof copy), 0) << test.what;
+        kvt_usb_device_destroy(dev);
+        EXPECT_EQ(claimed_by({a, b, c}), -1) << test.what;
+    }
+}
+
+TEST_F(Transport, SerialNumberRulesWithMissingAndRepeatedSerials) {
+    const kvt_emu::ProductId no_serial = attach(nullptr);
+    const kvt_emu::ProductId twin1 = attach("SN-TWIN");
+    const kvt_emu::ProductId twin2 = attach("SN-TWIN");
+    const std::vector<kvt_emu::ProductId> order = in_list_order({no_serial, twin1, twin2});
+    ASSERT_EQ(order.size(), 3u);
+    const kvt_emu::ProductId first_twin = order[0] != no_serial ? order[0] : order[1];
+
+    ASSERT_NE(open(record("SN-TWIN")), nullptr);
+    EXPECT_EQ(claimed_by({no_serial, twin1, twin2}), static_cast<long long>(first_twin));
+}
+
+TEST_F(Transport, ACandidateThatCannotBeOpenedDoesNotMatchBySerialNumber) {
+    const kvt_emu::ProductId a = attach("SN-A");
+    const kvt_emu::ProductId b = attach("SN-B");
+    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b});
+    ASSERT_EQ(order.size(), 2u);
+    // The wanted device is the second in the list and refuses to open: the first is the fallback.
+    g_testbed->set_open_refused(order[1], true);
+    ASSERT_NE(open(record(order[1] == a ? "SN-A" : "SN-B")), nullptr);
+    EXPECT_EQ(claimed_by({a, b}), static_cast<long long>(order[0]));
+}
+
+TEST_F(Transport, NoDeviceWithTheMakersIds) {
+    kvt_emu::ProductSpec foreign;
+    foreign.vendor_id = 0x1234;
+    foreign.serial = "SN-A";
+    g_testbed->add(foreign);
+
+    struct Case {
+        kvt_device_info info;
+        const char *line;
+    };
+    const Case cases[] = {
+        {record(""), "Device not found (VID=0483 PID=5750 bus=0 addr=0)\n"},
+        {record("SN-A", "", 1, 2), "Device not found (VID=0483 PID=5750 bus=1 addr=2)\n"},
+        {record("", "", 255, 127), "Device not found (VID=0483 PID=5750 bus=255 addr=127)\n"},
+    };
+    for (const Case &test : cases) {
+        kvt_usb_device *dev = nullptr;
+        kvt_status status = KVT_OK;
+        const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&test.info, &dev); });
+        EXPECT_EQ(status, KVT_ERR_USB_OPEN);
+        EXPECT_EQ(dev, nullptr);
+        EXPECT_EQ(err, test.line);
+    }
+}
+
+TEST_F(Transport, OpenAndClaimFailures) {
+    struct Case {
+        bool open_refused;
+        bool claim_busy;
+        kvt_status status;
+        const char *line;
+    };
+    const Case cases[] = {
+        {true, false, KVT_ERR_USB_OPEN, "Failed to open device (VID=0483 PID=5750): NO_DEVICE\n"},
+        {false, true, KVT_ERR_USB_CLAIM, "Failed to claim interface: BUSY\n"},
+    };
+    for (const Case &test : cases) {
+        kvt_emu::ProductSpec spec;
+        spec.open_refused = test.open_refused;
+        const kvt_emu::ProductId id = g_testbed->add(spec);
+        kvt_emu::Faults faults;
+        faults.claim_busy = test.claim_busy;
+        g_testbed->set_faults(id, faults);
+
+        const kvt_device_info info = record("");
+        kvt_usb_device *dev = nullptr;
+        kvt_status status = KVT_OK;
+        const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&info, &dev); });
+        EXPECT_EQ(status, test.status);
+        EXPECT_EQ(dev, nullptr);
+        EXPECT_EQ(err, test.line);
+        EXPECT_EQ(g_testbed->claimed_interfaces(id), 0);
+        g_testbed->unplug(id);
+    }
+}
+
+TEST_F(Transport, ExchangesFramesAndShortAnswers) {
+    kvt_emu::Faults faults;
+    faults.answer_length = 13;
+    kvt_usb_device *dev = open_one(faults);
     ASSERT_NE(dev, nullptr);
-    EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
-    EXPECT_EQ(g_testbed->claimed_interfaces(id), 1);
 
-    std::vector<uint8_t> frame(576, 0);
-    const uint8_t head[] = {0xA5, 0x6C, 0x18, 0x00, 0x81, 0x01, 0x03};
-    std::memcpy(frame.data(), head, sizeof head);
-    frame[16] = 20;
-    uint32_t sum = 0;
-    for (int i = 0; i < 21; ++i) sum += frame[i];
-    frame[21] = static_cast<uint8_t>(sum);
-    frame[22] = static_cast<uint8_t>(sum >> 8);
-    frame[23] = 0xAE;
-    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), 576, 0), KVT_OK);
-
-    uint8_t answer[576];
+    uint8_t frame[KVT_FRAME_SIZE];
+    uint32_t frame_len = 0;
+    ASSERT_EQ(kvt_usb_pack_query_dev_info(frame, &frame_len), KVT_OK);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame, static_cast<int32_t>(frame_len), 0), KVT_OK);
+    uint8_t answer[KVT_FRAME_SIZE];
     int32_t len = sizeof answer;
     ASSERT_EQ(kvt_usb_device_receive(dev, answer, &len, 0), KVT_OK);
-    EXPECT_EQ(len, 64);
-    EXPECT_EQ(answer[0], 0xF5);
-    const auto received = g_testbed->received(id);
+    EXPECT_EQ(len, 13);
+    const uint8_t magic[] = {0xF5, 0xA5, 0x6C, 0x5F};
+    EXPECT_EQ(std::memcmp(answer, magic, sizeof magic), 0);
+
+    const std::vector<kvt_emu::ReceivedFrame> received = g_testbed->received(product_);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].error, kvt_emu::FrameError::none);
-    EXPECT_EQ(received[0].command, 20);
+    EXPECT_EQ(received[0].command, KVT_CMD_QUERY_DEV_INFO);
+    EXPECT_EQ(received[0].bytes, std::vector<uint8_t>(frame, frame + frame_len));
+}
+
+TEST_F(Transport, TimeOutRule) {
+    kvt_emu::Faults faults;
+    faults.no_answer = true;
+    faults.out_hangs = true;
+    kvt_usb_device *dev = open_one(faults);
+    ASSERT_NE(dev, nullptr);
+    const uint8_t data[4] = {1, 2, 3, 4};
+
+    struct Case {
+        int32_t timeout_ms;
+        long long low, high;  // bounds of the time the transfer may take
+    };
+    const Case cases[] = {{0, 950, 1600}, {-5, 950, 1600}, {250, 240, 800}};
+    for (const Case &test : cases) {
+        kvt_status status = KVT_OK;
+        auto start = Clock::now();
+        std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, data, 4, test.timeout_ms); });
+        long long took = elapsed_ms(start);
+        EXPECT_EQ(status, KVT_ERR_USB_IO) << test.timeout_ms;
+        EXPECT_EQ(err, "Send failed: TIMEOUT\n");
+        EXPECT_GE(took, test.low) << "send " << test.timeout_ms;
+        EXPECT_LE(took, test.high) << "send " << test.timeout_ms;
+
+        // A receive time-out is silent and leaves the length alone.
+        uint8_t buf[KVT_FRAME_SIZE];
+        int32_t len = sizeof buf;
+        start = Clock::now();
+        err = kvt_test::capture_stderr([&] { status = kvt_usb_device_receive(dev, buf, &len, test.timeout_ms); });
+        took = elapsed_ms(start);
+        EXPECT_EQ(status, KVT_ERR_USB_IO);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
+        EXPECT_GE(took, test.low) << "receive " << test.timeout_ms;
+        EXPECT_LE(took, test.high) << "receive " << test.timeout_ms;
+    }
+    EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
+}
+
+TEST_F(Transport, UnpluggedInTheMiddleOfAnExchange) {
+    kvt_emu::Faults faults;
+    faults.unplug_after_next_command = true;
+    kvt_usb_device *dev = open_one(faults);
+    ASSERT_NE(dev, nullptr);
+
+    uint8_t frame[KVT_FRAME_SIZE];
+    uint32_t frame_len = 0;
+    ASSERT_EQ(kvt_usb_pack_get_device_name(frame, &frame_len), KVT_OK);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame, static_cast<int32_t>(frame_len), 500), KVT_OK);
+    uint8_t buf[KVT_FRAME_SIZE];
+    int32_t len = sizeof buf;
+    kvt_status status = KVT_OK;
+    std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_receive(dev, buf, &len, 500); });
+    EXPECT_EQ(status, KVT_ERR_USB_IO);
+    EXPECT_EQ(err, "Receive failed: NO_DEVICE\n");
+    EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
+
+    err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, frame, 576, 500); });
+    EXPECT_EQ(status, KVT_ERR_USB_IO);
+    EXPECT_EQ(err, "Send failed: NO_DEVICE\n");
+    EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
+}
+
+TEST_F(Transport, RefusesBadArguments) {
+    kvt_usb_device *dev = open_one();
+    ASSERT_NE(dev, nullptr);
+    uint8_t buf[8] = {0};
+    int32_t len = 0;
+    EXPECT_EQ(kvt_usb_device_send(nullptr, buf, 8, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_send(dev, nullptr, 8, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_send(dev, buf, 0, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_send(dev, buf, -1, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_receive(dev, buf, &len, 0), KVT_ERR_INVALID_PARAM);
+    len = 8;
+    EXPECT_EQ(kvt_usb_device_receive(nullptr, buf, &len, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_receive(dev, nullptr, &len, 0), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_receive(dev, buf, nullptr, 0), KVT_ERR_INVALID_PARAM);
+    kvt_device_info info;
+    EXPECT_EQ(kvt_usb_device_get_info(nullptr, &info), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_get_info(dev, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_create(nullptr, &dev), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_create(&info, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_device_get_state(nullptr), KVT_USB_STATE_CLOSED);
+    kvt_usb_device_destroy(nullptr);
+    EXPECT_TRUE(g_testbed->received(product_).empty());
+}
+
+// Last in the file: it stops libusb, which the next scan or create starts again.
+TEST_F(Transport, CleanupWaitsOnlyWhenLibusbRuns) {
+    ASSERT_EQ(kvt_usb_phy_init(), KVT_OK);
+    auto start = Clock::now();
+    kvt_usb_phy_cleanup();
+    EXPECT_GE(elapsed_ms(start), 495);
+    start = Clock::now();
+    kvt_usb_phy_cleanup();
+    EXPECT_LT(elapsed_ms(start), 100);
+
+    attach("SN-AGAIN");
+    kvt_device_info infos[2];
+    int32_t count = 2;
+    ASSERT_EQ(kvt_usb_device_scan(infos, &count), KVT_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_STREQ(infos[0].usb_serial, "SN-AGAIN");
 }
 
 }  // namespace
