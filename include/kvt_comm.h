@@ -256,6 +256,34 @@ KVT_API kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *respons
 /* ---------------------------------------------------------------------------------------------
  * Short USB packet codec
  * ------------------------------------------------------------------------------------------- */
+/* The 6-byte header of a short packet (sync 0xAA, command, payload length, payload checksum,
+ * reserved 0); the payload follows it, with no trailer. */
+typedef struct kvt_usb_packet_header {
+    uint8_t  sync;
+    uint8_t  command;
+    uint16_t length;
+    uint8_t  checksum;  /* two's complement of the 8-bit payload sum; 0 without payload */
+    uint8_t  reserved;
+} kvt_usb_packet_header;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_usb_packet_header) == 6, usb_packet_header_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_usb_packet_header, command) == 1, usb_packet_header_command);
+KVT_LAYOUT_CHECK(offsetof(kvt_usb_packet_header, length) == 2, usb_packet_header_length);
+KVT_LAYOUT_CHECK(offsetof(kvt_usb_packet_header, checksum) == 4, usb_packet_header_checksum);
+KVT_LAYOUT_CHECK(offsetof(kvt_usb_packet_header, reserved) == 5, usb_packet_header_reserved);
+
+/* (256 - sum of the bytes mod 256) mod 256; 0 for no bytes or null data. */
+KVT_API uint8_t kvt_usb_calc_checksum(const uint8_t *data, size_t len);
+/* Returns the packet length payload_len + 6, or -1 (KVT_ERR_INVALID_PARAM). */
+KVT_API int32_t kvt_usb_pack_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len,
+                                    uint8_t *out, size_t out_size);
+/* Returns the payload length, or -1. header is filled before the packet is examined. The
+ * checksum is not verified. */
+KVT_API int32_t kvt_usb_unpack_packet(const uint8_t *data, size_t data_len,
+                                      kvt_usb_packet_header *header, uint8_t *payload,
+                                      size_t payload_size);
+/* 0 when data is exactly one packet with a correct checksum, else -1. */
+KVT_API int32_t kvt_usb_verify_packet(const uint8_t *data, size_t data_len);
 
 /* ---------------------------------------------------------------------------------------------
  * Device access layer
@@ -384,6 +412,42 @@ KVT_API void kvt_comm_cleanup(void);
 /* ---------------------------------------------------------------------------------------------
  * Framed network packet codec
  * ------------------------------------------------------------------------------------------- */
+/* The 10-byte header of a network packet, byte for byte as on the wire (sync AA 55,
+ * version 1, the command's low byte, payload length 0..1024, sequence, CRC-16 of the payload). */
+typedef struct kvt_packet_header {
+    uint8_t  sync[2];
+    uint8_t  version;
+    uint8_t  command;
+    uint16_t length;
+    uint16_t sequence;
+    uint16_t crc;       /* CRC-16/IBM-3740 of the payload; 0 without payload */
+} kvt_packet_header;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_packet_header) == 10, packet_header_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_packet_header, version) == 2, packet_header_version);
+KVT_LAYOUT_CHECK(offsetof(kvt_packet_header, command) == 3, packet_header_command);
+KVT_LAYOUT_CHECK(offsetof(kvt_packet_header, length) == 4, packet_header_length);
+KVT_LAYOUT_CHECK(offsetof(kvt_packet_header, sequence) == 6, packet_header_sequence);
+KVT_LAYOUT_CHECK(offsetof(kvt_packet_header, crc) == 8, packet_header_crc);
+
+/* Has no effect; the codec keeps no state. */
+KVT_API void kvt_packet_init(void);
+/* *out_len: the buffer's capacity in, the packet's length out. A null payload needs
+ * payload_len 0. */
+KVT_API kvt_status kvt_packet_pack(uint32_t command, const uint8_t *payload, int32_t payload_len,
+                                   uint8_t *out, int32_t *out_len, uint16_t sequence);
+/* packet_len must equal the length field + 10. *payload_len: capacity in, payload length out.
+ * KVT_ERR_VERSION for another version. header keeps the first 10 bytes even on failure. The CRC
+ * is not checked. */
+KVT_API kvt_status kvt_packet_unpack(const uint8_t *packet, int32_t packet_len,
+                                     kvt_packet_header *header, uint8_t *payload,
+                                     int32_t *payload_len);
+/* 1 when the payload's CRC matches the header (always for an empty payload), else 0. */
+KVT_API int32_t kvt_packet_verify_crc(const uint8_t *packet, int32_t packet_len);
+/* CRC-16/IBM-3740; 0xFFFF for null data or len <= 0. */
+KVT_API uint16_t kvt_packet_calc_crc(const uint8_t *data, int32_t len);
+/* Index of the first AA 55 pair, or -1. */
+KVT_API int32_t kvt_packet_find_sync(const uint8_t *data, int32_t len);
 
 /* ---------------------------------------------------------------------------------------------
  * UDP endpoint

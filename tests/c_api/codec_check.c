@@ -62,9 +62,45 @@ static void check_catalogue(void) {
     CHECK(kvt_model_get_type_name(11, NULL, 4) == KVT_ERR_INVALID_PARAM);
 }
 
+static void check_packets(void) {
+    static const uint8_t abc[] = {0x61, 0x62, 0x63};
+    static const uint8_t short_expected[] = {0xAA, 0x10, 0x03, 0x00, 0xFA, 0x00, 1, 2, 3};
+    static const uint8_t net_expected[] = {0xAA, 0x55, 0x01, 0x10, 0x03, 0x00, 0x01, 0x00, 0x4A, 0x51,
+                                           0x61, 0x62, 0x63};
+    const uint8_t payload[] = {1, 2, 3};
+    uint8_t out[16];
+    uint8_t back[3];
+    int32_t length = sizeof out;
+    int32_t back_len = sizeof back;
+    kvt_usb_packet_header short_header;
+    kvt_packet_header header;
+
+    CHECK(sizeof(kvt_usb_packet_header) == 6 && offsetof(kvt_usb_packet_header, checksum) == 4);
+    CHECK(sizeof(kvt_packet_header) == 10 && offsetof(kvt_packet_header, crc) == 8);
+
+    CHECK(kvt_usb_calc_checksum(abc, 3) == 0xDA);
+    CHECK(kvt_usb_pack_packet(0x10, payload, 3, out, 9) == 9);
+    CHECK(memcmp(out, short_expected, sizeof short_expected) == 0);
+    CHECK(kvt_usb_verify_packet(out, 9) == 0);
+    CHECK(kvt_usb_unpack_packet(out, 9, &short_header, back, sizeof back) == 3);
+    CHECK(short_header.length == 3 && short_header.checksum == 0xFA && back[2] == 3);
+    CHECK(kvt_usb_pack_packet(0x10, payload, 3, out, 8) == -1);
+
+    kvt_packet_init();
+    CHECK(kvt_packet_pack(0x10, abc, 3, out, &length, 1) == KVT_OK && length == 13);
+    CHECK(memcmp(out, net_expected, sizeof net_expected) == 0);
+    CHECK(kvt_packet_verify_crc(out, 13) == 1);
+    CHECK(kvt_packet_unpack(out, 13, &header, back, &back_len) == KVT_OK);
+    CHECK(header.length == 3 && header.sequence == 1 && header.crc == 0x514A && back_len == 3);
+    out[2] = 2;
+    CHECK(kvt_packet_unpack(out, 13, &header, back, &back_len) == KVT_ERR_VERSION);
+    CHECK(kvt_packet_find_sync(out + 1, 12) == -1 && kvt_packet_find_sync(out, 13) == 0);
+}
+
 int main(void) {
     check_command_frames();
     check_catalogue();
+    check_packets();
     if (failures == 0) fprintf(stderr, "all checks passed\n");
     return failures == 0 ? 0 : 1;
 }
