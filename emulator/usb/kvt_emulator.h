@@ -99,10 +99,19 @@ ProductSpec catalogue_product(int model_type, const std::string &serial);
 
 using ProductId = std::size_t;
 
+// What a child process needs in LD_PRELOAD to reach the testbed.
+inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
+
+// Who talks to the emulated products: this process (which must then run with umockdev's
+// preload) or only the child processes it starts with the preload (a launcher).
+enum class Clients { this_process, child_processes };
+
 class Testbed {
 public:
-    // Throws std::runtime_error when the process runs without umockdev's preload library.
-    Testbed();
+    // Throws std::runtime_error when the clients are this process and it runs without
+    // umockdev's preload library. Sets UMOCKDEV_DIR in this process's environment, so child
+    // processes started afterwards inherit it.
+    explicit Testbed(Clients clients = Clients::this_process);
     ~Testbed();
     Testbed(const Testbed &) = delete;
     Testbed &operator=(const Testbed &) = delete;

@@ -122,8 +122,8 @@ bool Testbed::preload_active() {
     return dl_iterate_phdr(is_preload, nullptr) != 0;
 }
 
-Testbed::Testbed() : impl_(std::make_unique<Impl>()) {
-    if (!preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
+Testbed::Testbed(Clients clients) : impl_(std::make_unique<Impl>()) {
+    if (clients == Clients::this_process && !preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
     impl_->testbed = umockdev_testbed_new();
 }
 
