@@ -1,5 +1,6 @@
 // The present HID interfaces on Linux, from hidapi's hidraw backend.
 #include <hidapi.h>
+#include <locale.h>
 
 #include <cstring>
 #include <cwchar>
@@ -91,9 +92,34 @@ private:
 
 }  // namespace
 
+// hidapi turns the UTF-8 strings of sysfs into wide text with the calling thread's locale, so
+// under the "C" locale every non-ASCII string would be lost. The scan runs under a UTF-8
+// locale for this thread only, leaving the host's own locale alone.
+class Utf8ThreadLocale {
+public:
+    Utf8ThreadLocale() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+    }
+    ~Utf8ThreadLocale() {
+        if (utf8_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(utf8_);
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale &) = delete;
+    Utf8ThreadLocale &operator=(const Utf8ThreadLocale &) = delete;
+
+private:
+    locale_t utf8_;
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
 std::unique_ptr<InterfaceList> open_present_interfaces(unsigned long &error_code) {
-    // An empty enumeration is a null list, not a failure: hidapi reports no error for it.
-    hid_device_info *all = hid_enumerate(0, 0);
+    hid_device_info *all = nullptr;
+    {
+        const Utf8ThreadLocale utf8;
+        // An empty enumeration is a null list, not a failure: hidapi reports no error for it.
+        all = hid_enumerate(0, 0);
+    }
     auto *list = new (std::nothrow) HidrawInterfaces(all);
     if (list == nullptr) {
         hid_free_enumeration(all);

@@ -44,6 +44,14 @@ kvt_device_info record(const char *usb_serial, const char *serial_number = "", u
     return info;
 }
 
+std::vector<uint8_t> packed(kvt_status (*pack)(uint8_t *, uint32_t *)) {
+    std::vector<uint8_t> frame(KVT_FRAME_SIZE);
+    uint32_t frame_len = 0;
+    EXPECT_EQ(pack(frame.data(), &frame_len), KVT_OK);
+    frame.resize(frame_len);
+    return frame;
+}
+
 long long elapsed_ms(Clock::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
@@ -241,6 +249,20 @@ TEST_F(Transport, ACandidateThatCannotBeOpenedDoesNotMatchBySerialNumber) {
 }
 
 TEST_F(Transport, NoDeviceWithTheMakersIds) {
+    // Nothing attached at all.
+    kvt_device_info infos[2];
+    int32_t count = 2;
+    ASSERT_EQ(kvt_usb_device_scan(infos, &count), KVT_OK);
+    EXPECT_EQ(count, 0);
+    const kvt_device_info hid_record = record("SN-FROM-HID");
+    kvt_usb_device *none = nullptr;
+    kvt_status empty_status = KVT_OK;
+    const std::string empty_err =
+        kvt_test::capture_stderr([&] { empty_status = kvt_usb_device_create(&hid_record, &none); });
+    EXPECT_EQ(empty_status, KVT_ERR_USB_OPEN);
+    EXPECT_EQ(empty_err, "Device not found (VID=0483 PID=5750 bus=0 addr=0)\n");
+
+    // Only a device of another maker, even one with the wanted serial number.
     kvt_emu::ProductSpec foreign;
     foreign.vendor_id = 0x1234;
     foreign.serial = "SN-A";
@@ -302,10 +324,8 @@ TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     kvt_usb_device *dev = open_one(faults);
     ASSERT_NE(dev, nullptr);
 
-    uint8_t frame[KVT_FRAME_SIZE];
-    uint32_t frame_len = 0;
-    ASSERT_EQ(kvt_usb_pack_query_dev_info(frame, &frame_len), KVT_OK);
-    ASSERT_EQ(kvt_usb_device_send(dev, frame, static_cast<int32_t>(frame_len), 0), KVT_OK);
+    const std::vector<uint8_t> frame = packed(&kvt_usb_pack_query_dev_info);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 0), KVT_OK);
     uint8_t answer[KVT_FRAME_SIZE];
     int32_t len = sizeof answer;
     ASSERT_EQ(kvt_usb_device_receive(dev, answer, &len, 0), KVT_OK);
@@ -317,7 +337,7 @@ TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].error, kvt_emu::FrameError::none);
     EXPECT_EQ(received[0].command, KVT_CMD_QUERY_DEV_INFO);
-    EXPECT_EQ(received[0].bytes, std::vector<uint8_t>(frame, frame + frame_len));
+    EXPECT_EQ(received[0].bytes, frame);
 }
 
 TEST_F(Transport, TimeOutRule) {
@@ -364,10 +384,8 @@ TEST_F(Transport, UnpluggedInTheMiddleOfAnExchange) {
     kvt_usb_device *dev = open_one(faults);
     ASSERT_NE(dev, nullptr);
 
-    uint8_t frame[KVT_FRAME_SIZE];
-    uint32_t frame_len = 0;
-    ASSERT_EQ(kvt_usb_pack_get_device_name(frame, &frame_len), KVT_OK);
-    ASSERT_EQ(kvt_usb_device_send(dev, frame, static_cast<int32_t>(frame_len), 500), KVT_OK);
+    const std::vector<uint8_t> frame = packed(&kvt_usb_pack_get_device_name);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 500), KVT_OK);
     uint8_t buf[KVT_FRAME_SIZE];
     int32_t len = sizeof buf;
     kvt_status status = KVT_OK;
@@ -376,7 +394,7 @@ TEST_F(Transport, UnpluggedInTheMiddleOfAnExchange) {
     EXPECT_EQ(err, "Receive failed: NO_DEVICE\n");
     EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
 
-    err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, frame, 576, 500); });
+    err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, frame.data(), 576, 500); });
     EXPECT_EQ(status, KVT_ERR_USB_IO);
     EXPECT_EQ(err, "Send failed: NO_DEVICE\n");
     EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
