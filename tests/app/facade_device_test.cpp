@@ -1,0 +1,155 @@
+// The application facade against emulated products: every connection transition, the callback's
+// arguments and order, and raw bytes to and from the device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "device/emulated_bus.h"
+#include "kvt_comm.h"
+#include "support/capture.h"
+
+namespace {
+
+using kvt_test::bus;
+
+// What the callback saw, including whether the device was open at that moment.
+struct Notification {
+    kvt_usb_device *device;
+    int32_t connected;
+    void *user_data;
+    int claimed_during_call;
+};
+
+struct Recorder {
+    kvt_emu::ProductId product = 0;
+    std::vector<Notification> calls;
+    static void record(kvt_usb_device *device, int32_t connected, void *user_data) {
+        auto *self = static_cast<Recorder *>(user_data);
+        self->calls.push_back({device, connected, user_data, bus().claimed_interfaces(self->product)});
+    }
+};
+
+class FacadeDevice : public kvt_test::EmulatedBusTest {
+protected:
+    void SetUp() override {
+        kvt_test::EmulatedBusTest::SetUp();
+        ASSERT_EQ(kvt_app_create(&app_), KVT_OK);
+        recorder_.product = kvt_test::attach_capture("SN-APP");
+        record_ = kvt_test::hid_record("SN-APP");
+    }
+    void TearDown() override {
+        kvt_app_destroy(app_);
+        kvt_test::EmulatedBusTest::TearDown();
+    }
+    void listen() { kvt_app_set_device_callback(app_, &Recorder::record, &recorder_); }
+
+    kvt_app *app_ = nullptr;
+    Recorder recorder_;
+    kvt_device_info record_;
+};
+
+TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
+    listen();
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    EXPECT_EQ(kvt_app_is_connected(app_), 1);
+    ASSERT_EQ(recorder_.calls.size(), 1u);
+    const Notification up = recorder_.calls[0];
+    EXPECT_NE(up.device, nullptr);
+    EXPECT_EQ(up.connected, 1);
+    EXPECT_EQ(up.user_data, &recorder_);
+    EXPECT_EQ(up.claimed_during_call, 1);
+    EXPECT_EQ(kvt_device_get_state(up.device), KVT_USB_STATE_OPEN);
+
+    kvt_device_info copy;
+    ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
+    EXPECT_EQ(std::memcmp(&copy, &record_, sizeof copy), 0);
+
+    // A second connect, even to another record, changes nothing and calls nothing.
+    kvt_device_info other = record_;
+    std::strcpy(other.usb_serial, "SN-OTHER");
+    EXPECT_EQ(kvt_app_connect(app_, &other), KVT_OK);
+    EXPECT_EQ(recorder_.calls.size(), 1u);
+    ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
+    EXPECT_STREQ(copy.usb_serial, "SN-APP");
+
+    kvt_app_disconnect(app_);
+    ASSERT_EQ(recorder_.calls.size(), 2u);
+    const Notification down = recorder_.calls[1];
+    EXPECT_EQ(down.device, up.device);
+    EXPECT_EQ(down.connected, 0);
+    EXPECT_EQ(down.user_data, &recorder_);
+    EXPECT_EQ(down.claimed_during_call, 1);  // told before the device is closed
+    EXPECT_EQ(bus().claimed_interfaces(recorder_.product), 0);
+    EXPECT_EQ(kvt_app_is_connected(app_), 0);
+    EXPECT_EQ(kvt_app_get_device_info(app_, &copy), KVT_ERR_NOT_READY);
+
+    kvt_app_disconnect(app_);
+    EXPECT_EQ(recorder_.calls.size(), 2u);
+}
+
+TEST_F(FacadeDevice, CallbackSetAfterConnectingIsFirstCalledOnDisconnect) {
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    listen();
+    kvt_app_disconnect(app_);
+    ASSERT_EQ(recorder_.calls.size(), 1u);
+    EXPECT_EQ(recorder_.calls[0].connected, 0);
+}
+
+TEST_F(FacadeDevice, NullCallbackTurnsNotificationOff) {
+    listen();
+    kvt_app_set_device_callback(app_, nullptr, nullptr);
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    kvt_app_disconnect(app_);
+    EXPECT_TRUE(recorder_.calls.empty());
+}
+
+TEST_F(FacadeDevice, DestroyDisconnectsFirst) {
+    listen();
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    kvt_app_destroy(app_);
+    app_ = nullptr;
+    ASSERT_EQ(recorder_.calls.size(), 2u);
+    EXPECT_EQ(recorder_.calls[1].connected, 0);
+    EXPECT_EQ(bus().claimed_interfaces(recorder_.product), 0);
+}
+
+TEST_F(FacadeDevice, FailedConnectStaysDisconnectedWithoutNotification) {
+    listen();
+    bus().set_open_refused(recorder_.product, true);
+    kvt_status status = KVT_OK;
+    const std::string err =
+        kvt_test::capture_stderr([&] { status = kvt_app_connect(app_, &record_); });
+    EXPECT_EQ(status, KVT_ERR_USB_OPEN);
+    EXPECT_EQ(err, "Failed to open device (VID=0483 PID=5750): NO_DEVICE\n");
+    EXPECT_EQ(kvt_app_is_connected(app_), 0);
+    EXPECT_TRUE(recorder_.calls.empty());
+}
+
+TEST_F(FacadeDevice, RawBytesPassThroughUnchanged) {
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    uint8_t frame[KVT_FRAME_SIZE];
+    uint32_t frame_len = 0;
+    ASSERT_EQ(kvt_usb_pack_query_dev_info(frame, &frame_len), KVT_OK);
+    EXPECT_EQ(kvt_app_send(app_, frame, 0), KVT_ERR_INVALID_PARAM);
+    ASSERT_EQ(kvt_app_send(app_, frame, static_cast<int32_t>(frame_len)), KVT_OK);
+
+    uint8_t answer[KVT_FRAME_SIZE];
+    int32_t len = sizeof answer;
+    ASSERT_EQ(kvt_app_receive(app_, answer, &len, 500), KVT_OK);
+    EXPECT_EQ(len, int32_t{kvt_emu::kDefaultAnswerLength});
+    EXPECT_EQ(answer[0], 0xF5);
+
+    const auto frames = kvt_test::take_frames(recorder_.product);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].bytes, std::vector<uint8_t>(frame, frame + frame_len));
+
+    // Nothing more to read: the failure is returned and the context stays connected.
+    len = sizeof answer;
+    EXPECT_EQ(kvt_app_receive(app_, answer, &len, 100), KVT_ERR_USB_IO);
+    EXPECT_EQ(kvt_app_is_connected(app_), 1);
+    EXPECT_EQ(kvt_app_process_events(app_, 5000), KVT_OK);
+}
+
+}  // namespace
