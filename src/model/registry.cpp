@@ -66,15 +66,17 @@ kvt_status kvt_model_open_by_sn(const char *serial, kvt_model_handle **handle) {
 
     kvt_model_entry found;
     const kvt_model_entry *match = find_by_serial(g_table, g_table_count, serial);
-    if (match == nullptr) {
+    if (match != nullptr) {
+        found = *match;
+    } else {
         kvt_model_entry devices[KVT_MODEL_TABLE_SIZE];
         int32_t count = KVT_MODEL_TABLE_SIZE;
         const kvt_status status = kvt_model_scan_devices(devices, &count);
         if (status != KVT_OK) return status;
         match = find_by_serial(devices, count, serial);
         if (match == nullptr) return KVT_ERR_NOT_FOUND;
+        found = *match;
     }
-    found = *match;
 
     kvt_usb_device *device = nullptr;
     const kvt_status status = kvt_device_open_usb(&found.info, &device);
