@@ -82,6 +82,35 @@ TEST_F(UdpLoopback, DatagramsGoBothWaysIntact) {
     EXPECT_EQ(got, pattern(8));
 }
 
+TEST_F(UdpLoopback, FramedPacketArrivesIntactBothWays) {
+    const bytes payload = pattern(1024);
+    bytes packet(1034);
+    int32_t packet_length = static_cast<int32_t>(packet.size());
+    ASSERT_EQ(kvt_packet_pack(0x142, payload.data(), 1024, packet.data(), &packet_length, 0xBEEF), KVT_OK);
+    ASSERT_EQ(packet_length, 1034);
+
+    // The peer sees the packet as built, and sends it back unchanged.
+    const net_test::datagram seen = send_and_catch(packet);
+    ASSERT_TRUE(peer.send_to(endpoint, seen.data));
+
+    bytes got;
+    ASSERT_EQ(receive(2048, 2000, &got), KVT_OK);
+    ASSERT_EQ(got.size(), 1034u);
+    EXPECT_EQ(kvt_packet_verify_crc(got.data(), static_cast<int32_t>(got.size())), 1);
+    kvt_packet_header header{};
+    bytes unpacked(1024);
+    int32_t unpacked_length = static_cast<int32_t>(unpacked.size());
+    ASSERT_EQ(kvt_packet_unpack(got.data(), static_cast<int32_t>(got.size()), &header, unpacked.data(),
+                                &unpacked_length),
+              KVT_OK);
+    EXPECT_EQ(header.command, 0x42);
+    EXPECT_EQ(header.length, 1024);
+    EXPECT_EQ(header.sequence, 0xBEEF);
+    EXPECT_EQ(header.crc, kvt_packet_calc_crc(payload.data(), 1024));
+    EXPECT_EQ(unpacked_length, 1024);
+    EXPECT_EQ(unpacked, payload);
+}
+
 TEST_F(UdpLoopback, ConnectingAgainKeepsTheSocket) {
     EXPECT_EQ(kvt_udp_connect(udp), KVT_OK);
     EXPECT_EQ(send_and_catch(text_bytes("again")).source.port, endpoint.port);
