@@ -25,7 +25,7 @@ extern char **environ;
 
 namespace {
 
-constexpr const char *preload_library = "libumockdev-preload.so.0";
+constexpr const char *preload_library = KVT_UMOCKDEV_PRELOAD_PATH;
 constexpr const char *reexec_marker = "KVT_EMULATE_PRELOADED";
 
 struct Emulated {
@@ -80,6 +80,11 @@ void prepend_path(const char *variable, const std::string &folder) {
     const std::string preload =
         old != nullptr && old[0] != '\0' ? std::string(preload_library) + ":" + old : preload_library;
     setenv("LD_PRELOAD", preload.c_str(), 1);
+    // A sanitizer runtime refuses to start when another library is preloaded before it.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string asan_options =
+        std::string(asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
     setenv(reexec_marker, "1", 1);
     execv("/proc/self/exe", argv);
     std::fprintf(stderr, "kvt-emulate: cannot restart itself: %s\n", std::strerror(errno));
@@ -136,7 +141,7 @@ int emulate(int argc, char **argv) {
     setenv("KVT_EMU_CHIP_SERIALS", emulated_products[0].serial, 1);
     setenv("UMOCKDEV_DIR", testbed.root_dir().c_str(), 1);
     // The loader's last strategy asks the system's search path for the chip SDK by name.
-    prepend_path("LD_LIBRARY_PATH", KVT_EMULATED_CHIP_SDK_DIR);
+    if (KVT_EMULATED_CHIP_SDK_DIR[0] != '\0') prepend_path("LD_LIBRARY_PATH", KVT_EMULATED_CHIP_SDK_DIR);
     prepend_path("PATH", own_folder());
 
     const int status = run_program(std::vector<char *>(argv + first, argv + argc + 1));

@@ -51,7 +51,14 @@ int run(const std::vector<std::string> &args) {
     }
     Output out(divert_library_output(line.verbose), line.json);
     Context context{line, out};
-    command.run(context);
+    check(kvt_comm_init(), "cannot initialise the library");
+    try {
+        command.run(context);
+    } catch (...) {
+        kvt_comm_cleanup();
+        throw;
+    }
+    kvt_comm_cleanup();
     return exit_ok;
 }
 
