@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "net/socket_address.h"
 #include "net/socket_layer.h"
 
 namespace kvt {
@@ -26,10 +26,7 @@ socket_id open_udp_socket() {
 void close_socket(socket_id socket) { ::close(static_cast<int>(socket)); }
 
 bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(peer.port);
-    std::memcpy(&to.sin_addr, peer.address.data(), peer.address.size());
+    const sockaddr_in to = to_socket_address(peer);
     const ssize_t sent = ::sendto(static_cast<int>(socket), data, static_cast<std::size_t>(length), 0,
                                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
     return sent >= 0;
@@ -54,8 +51,7 @@ receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::in
         if (errno == EINTR) return receive_outcome::interrupted;
         return receive_outcome::failed;
     }
-    std::memcpy(source->address.data(), &from.sin_addr, source->address.size());
-    source->port = ntohs(from.sin_port);
+    *source = from_socket_address(from);
     if (size > capacity) {
         *received = capacity;
         return receive_outcome::too_long;

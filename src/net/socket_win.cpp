@@ -2,8 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cstring>
-
+#include "net/socket_address.h"
 #include "net/socket_layer.h"
 
 namespace kvt {
@@ -35,10 +34,7 @@ socket_id open_udp_socket() {
 void close_socket(socket_id socket) { ::closesocket(static_cast<SOCKET>(socket)); }
 
 bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(peer.port);
-    std::memcpy(&to.sin_addr, peer.address.data(), peer.address.size());
+    const sockaddr_in to = to_socket_address(peer);
     return ::sendto(static_cast<SOCKET>(socket), reinterpret_cast<const char *>(data), length, 0,
                     reinterpret_cast<const sockaddr *>(&to), sizeof to) != SOCKET_ERROR;
 }
@@ -60,8 +56,7 @@ receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::in
         return error == WSAETIMEDOUT ? receive_outcome::timed_out : receive_outcome::failed;
     }
     // A datagram too long for the buffer still names its source.
-    std::memcpy(source->address.data(), &from.sin_addr, source->address.size());
-    source->port = ntohs(from.sin_port);
+    *source = from_socket_address(from);
     if (error == WSAEMSGSIZE) {
         *received = capacity;
         return receive_outcome::too_long;
