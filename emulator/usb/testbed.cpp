@@ -81,6 +81,49 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// umockdev's record format: P: path below /sys, N: device node below /dev, E: property,
+// A: text attribute (a backslash and n for a line feed), H: binary attribute in hex.
+std::string usb_device_record(const EmulatedDevice &device) {
+    const ProductSpec &spec = device.spec;
+    return "P: " + device.usb_syspath.substr(4) + "\n" +
+           "N: " + device.node_path.substr(5) + "\n" +
+           "E: DEVNAME=" + device.node_path + "\n"
+           "E: DEVTYPE=usb_device\n"
+           "E: SUBSYSTEM=usb\n" +
+           format("E: BUSNUM=%03u\nE: DEVNUM=%03u\n", device.bus, device.address) +
+           format("E: PRODUCT=%x/%x/100\n", spec.vendor_id, spec.product_id) +
+           format("A: busnum=%u\\n\nA: devnum=%u\\n\n", device.bus, device.address) +
+           "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
+           format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", spec.vendor_id, spec.product_id) +
+           "A: bcdDevice=0100\\n\n"
+           "A: manufacturer=" + one_line(spec.manufacturer) + "\\n\n"
+           "A: product=" + one_line(spec.product) + "\\n\n" +
+           (spec.serial ? "A: serial=" + one_line(*spec.serial) + "\\n\n" : std::string()) +
+           "H: descriptors=" + hex(usb_descriptors(spec)) + "\n";
+}
+
+std::string hid_interface_record(const std::string &path) {
+    return "P: " + path.substr(4) + "\n"
+           "E: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nE: INTERFACE=3/0/0\n"
+           "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n";
+}
+
+std::string hid_device_record(const std::string &path, const ProductSpec &spec, const std::string &port) {
+    return "P: " + path.substr(4) + "\n"
+           "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
+           format("E: HID_ID=0003:%08X:%08X\n", spec.vendor_id, spec.product_id) +
+           "E: HID_NAME=" + one_line(spec.manufacturer + " " + spec.product) + "\n"
+           "E: HID_PHYS=usb-emulated-" + port + "/input1\n"
+           "E: HID_UNIQ=" + one_line(spec.serial.value_or("")) + "\n"
+           "H: report_descriptor=" + hex(report_descriptor()) + "\n";
+}
+
+std::string hidraw_record(const std::string &path, const std::string &node) {
+    return "P: " + path.substr(4) + "\n"
+           "N: " + node + "\n"
+           "E: DEVNAME=/dev/" + node + "\nE: SUBSYSTEM=hidraw\n";
+}
+
 }  // namespace
 
 struct Testbed::Impl {
@@ -144,69 +187,41 @@ std::string Testbed::root_dir() const {
 }
 
 ProductId Testbed::add(const ProductSpec &spec) {
-    auto device = std::make_unique<EmulatedDevice>();
-    device->spec = spec;
-    device->state = spec.state;
-    device->bus = spec.bus == 0 ? 1 : spec.bus;
-    std::uint8_t &next = impl_->next_address.try_emplace(device->bus, kFirstAddress).first->second;
-    device->address = spec.address != 0 ? spec.address : next;
-    if (device->address >= next) next = static_cast<std::uint8_t>(device->address + 1);
+    auto created = std::make_unique<EmulatedDevice>();
+    created->spec = spec;
+    created->state = spec.state;
+    created->bus = spec.bus == 0 ? 1 : spec.bus;
+    std::uint8_t &next = impl_->next_address.try_emplace(created->bus, kFirstAddress).first->second;
+    created->address = spec.address != 0 ? spec.address : next;
+    if (created->address >= next) next = static_cast<std::uint8_t>(created->address + 1);
+    const std::string port = format("%u-%u", created->bus, created->address);
+    created->usb_syspath = format("/sys/devices/usb%u/", created->bus) + port;
+    created->node_path = format("/dev/bus/usb/%03u/%03u", created->bus, created->address);
 
-    const unsigned bus = device->bus;
-    const unsigned address = device->address;
-    const std::string port = format("%u-%u", bus, address);
-    device->usb_syspath = format("/sys/devices/usb%u/", bus) + port;
-    device->node_path = format("/dev/bus/usb/%03u/%03u", bus, address);
-
+    // Held by the testbed from here on: the handler refers to it as long as it is attached.
+    impl_->devices.push_back(std::move(created));
+    const ProductId id = impl_->devices.size() - 1;
+    EmulatedDevice &device = *impl_->devices.back();
     // The handler goes on the node before the device exists, so no open can miss it.
-    attach_usbdevfs_handler(impl_->testbed, *device);
+    attach_usbdevfs_handler(impl_->testbed, device);
+    impl_->add_record(usb_device_record(device));
 
-    std::string usb = "P: " + device->usb_syspath.substr(4) + "\n" +
-                      "N: " + device->node_path.substr(5) + "\n" +
-                      "E: DEVNAME=" + device->node_path + "\n"
-                      "E: DEVTYPE=usb_device\n"
-                      "E: SUBSYSTEM=usb\n" +
-                      format("E: BUSNUM=%03u\nE: DEVNUM=%03u\n", bus, address) +
-                      format("E: PRODUCT=%x/%x/100\n", spec.vendor_id, spec.product_id) +
-                      format("A: busnum=%u\\n\nA: devnum=%u\\n\n", bus, address) +
-                      "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
-                      format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", spec.vendor_id, spec.product_id) +
-                      "A: bcdDevice=0100\\n\n"
-                      "A: manufacturer=" + one_line(spec.manufacturer) + "\\n\n"
-                      "A: product=" + one_line(spec.product) + "\\n\n" +
-                      (spec.serial ? "A: serial=" + one_line(*spec.serial) + "\\n\n" : std::string()) +
-                      "H: descriptors=" + hex(usb_descriptors(spec)) + "\n";
-    impl_->add_record(usb);
-
-    const std::string interface_path = device->usb_syspath + "/" + port + ":1.1";
-    impl_->add_record("P: " + interface_path.substr(4) + "\n"
-                      "E: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nE: INTERFACE=3/0/0\n"
-                      "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n");
-
+    const std::string interface_path = device.usb_syspath + "/" + port + ":1.1";
+    impl_->add_record(hid_interface_record(interface_path));
     const unsigned hid_number = impl_->next_hid++;
     const std::string hid_name = format("0003:%04X:%04X.%04X", spec.vendor_id, spec.product_id, hid_number);
     const std::string hid_path = interface_path + "/" + hid_name;
-    impl_->add_record("P: " + hid_path.substr(4) + "\n"
-                      "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
-                      format("E: HID_ID=0003:%08X:%08X\n", spec.vendor_id, spec.product_id) +
-                      "E: HID_NAME=" + one_line(spec.manufacturer + " " + spec.product) + "\n"
-                      "E: HID_PHYS=usb-emulated-" + port + "/input1\n"
-                      "E: HID_UNIQ=" + one_line(spec.serial.value_or("")) + "\n"
-                      "H: report_descriptor=" + hex(report_descriptor()) + "\n");
-
+    impl_->add_record(hid_device_record(hid_path, spec, port));
     const std::string hidraw = format("hidraw%u", hid_number - 1);
     const std::string hidraw_path = hid_path + "/hidraw/" + hidraw;
-    impl_->add_record("P: " + hidraw_path.substr(4) + "\n"
-                      "N: " + hidraw + "\n"
-                      "E: DEVNAME=/dev/" + hidraw + "\nE: SUBSYSTEM=hidraw\n");
+    impl_->add_record(hidraw_record(hidraw_path, hidraw));
+    // hidapi finds the HID device (and its report descriptor) through this link.
     umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../" + hid_name).c_str());
 
-    if (spec.open_refused) g_rename(impl_->node_file(*device).c_str(), (impl_->node_file(*device) + ".refused").c_str());
-
+    if (spec.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
-    umockdev_testbed_uevent(impl_->testbed, device->usb_syspath.c_str(), "add");
-    impl_->devices.push_back(std::move(device));
-    return impl_->devices.size() - 1;
+    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
+    return id;
 }
 
 void Testbed::unplug(ProductId id) {

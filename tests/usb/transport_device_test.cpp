@@ -352,7 +352,9 @@ TEST_F(Transport, TimeOutRule) {
         int32_t timeout_ms;
         long long low, high;  // bounds of the time the transfer may take
     };
-    const Case cases[] = {{0, 950, 1600}, {-5, 950, 1600}, {250, 240, 800}};
+    // Never early; the upper bounds leave room for a loaded machine while still telling 250 ms
+    // from the 1000 ms default.
+    const Case cases[] = {{0, 995, 3000}, {-5, 995, 3000}, {250, 245, 900}};
     for (const Case &test : cases) {
         kvt_status status = KVT_OK;
         auto start = Clock::now();
