@@ -53,7 +53,7 @@ TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
 TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     kvt_emu::Testbed testbed;
     kvt_emu::ProductSpec spec;
-    spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K";
+    spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
     spec.manufacturer = std::string(126, 'm') + "\xC3\xA9";  // the two-byte character does not fit
     spec.serial = std::string(62, 's') + "\xC3\xA9";          // the serial field keeps 63 bytes
     testbed.add(spec);
@@ -62,7 +62,7 @@ TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     int32_t count = 1;
     ASSERT_EQ(kvt_hid_scan_devices(KVT_USB_VID, KVT_USB_PID, &info, &count), KVT_OK);
     ASSERT_EQ(count, 1);
-    EXPECT_STREQ(info.product, "Cam\xC3\xA9ra \xE2\x82\xAC 4K");
+    EXPECT_STREQ(info.product, "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5");
     EXPECT_STREQ(info.name, info.product);
     EXPECT_EQ(std::string(info.manufacturer), std::string(126, 'm'));
     EXPECT_EQ(std::string(info.serial_number), std::string(62, 's'));
