@@ -1,0 +1,103 @@
+// Opening the chip SDK's single port for a device's serial number, and closing it.
+#include "tp7704/rtice_connection.h"
+
+#include <cstring>
+
+#include "core/diag.h"
+#include "tp7704/rtice_loader.h"
+
+namespace kvt::rtice {
+
+namespace {
+
+constexpr int32_t kSetPortAttempts = 5;
+constexpr uint32_t kSetPortDelayMs = 500;
+constexpr uint8_t kPortKind = 2;
+constexpr int32_t kNoFoundDevice = 4;
+
+// uninitialize and closePort are optional: an SDK without them is simply not asked.
+void call_uninitialize() {
+    if (const auto uninitialize = entry<Entry::uninitialize>()) uninitialize();
+}
+
+// Selects the port for the serial number, giving the SDK's device search time before each try.
+int32_t select_port(const char *serial) {
+    const auto set_port = entry<Entry::setPort>();
+    int32_t result = 0;
+    for (int32_t attempt = 1; attempt <= kSetPortAttempts; ++attempt) {
+        kvt_sleep_ms(kSetPortDelayMs);
+        diag_out("[RTICE] setPort(%u, '%s')... (attempt %d)\n", static_cast<unsigned>(kPortKind), serial,
+                 static_cast<int>(attempt));
+        result = set_port(kPortKind, serial);
+        if (result == 0) break;
+        if (attempt < kSetPortAttempts) {
+            diag_out("[RTICE] setPort ret=%d (%s), retrying...\n", static_cast<int>(result),
+                     result == kNoFoundDevice ? "ecNoFoundDevice" : "other");
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+kvt_status open_port(const char *serial) {
+    const kvt_status loaded = load_sdk();
+    if (loaded != KVT_OK) return loaded;
+
+    diag_out("[RTICE] initialize()...\n");
+    const int32_t init_result = entry<Entry::initialize>()();
+    if (init_result != 0) {
+        diag_out("[RTICE] initialize failed ret=%d\n", static_cast<int>(init_result));
+        return KVT_ERR_CHIP_SDK;
+    }
+
+    if (select_port(serial) != 0) {
+        diag_out("[RTICE] setPort failed after %d attempts\n", static_cast<int>(kSetPortAttempts));
+        diag_out("[RTICE] HINT: ret=4 (ecNoFoundDevice) usually means:\n");
+        diag_out("[RTICE]   1. WinUSB driver not installed for the RTICE interface\n");
+        diag_out("[RTICE]   2. SN does not match the device's USB serial_number exactly\n");
+        diag_out("[RTICE]   3. Another process holds the RTICE interface\n");
+        call_uninitialize();
+        return KVT_ERR_CHIP_SDK;
+    }
+
+    diag_out("[RTICE] openPort()...\n");
+    const int32_t open_result = entry<Entry::openPort>()();
+    if (open_result != 0) {
+        diag_out("[RTICE] openPort failed, ret=%d\n", static_cast<int>(open_result));
+        call_uninitialize();
+        return KVT_ERR_CHIP_SDK;
+    }
+    return KVT_OK;
+}
+
+void close_port() {
+    if (!sdk_loaded()) return;
+    if (const auto close = entry<Entry::closePort>()) close();
+    call_uninitialize();
+}
+
+}  // namespace kvt::rtice
+
+extern "C" kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial) {
+    using namespace kvt::rtice;
+    if (serial == nullptr || serial[0] == '\0') return KVT_ERR_INVALID_PARAM;
+
+    // Serial numbers often arrive with trailing blanks or a line end; bytes of 128 and above are
+    // part of the text.
+    char clean[kSerialSize];
+    kvt_strncpy(clean, serial, sizeof clean);
+    std::size_t length = std::strlen(clean);
+    while (length > 0 && static_cast<unsigned char>(clean[length - 1]) <= 32) clean[--length] = '\0';
+    if (length == 0) return KVT_ERR_INVALID_PARAM;
+
+    if (registry_contains(clean)) {
+        kvt::diag_out("[RTICE] device '%s' already open, skip re-init\n", clean);
+        return KVT_OK;
+    }
+    const kvt_status opened = open_port(clean);
+    if (opened != KVT_OK) return opened;
+    registry_add(clean);
+    kvt::diag_out("[RTICE] open OK, registered sn='%s'\n", clean);
+    return KVT_OK;
+}

@@ -1,0 +1,52 @@
+// Module loading on Windows: GetModuleHandleExA/GetModuleFileNameA for this library's own file and
+// the program's, LoadLibraryExA/LoadLibraryA/GetProcAddress/FreeLibrary for the chip SDK.
+#include <windows.h>
+
+#include "tp7704/rtice_module.h"
+
+namespace kvt::rtice_module {
+
+namespace {
+
+PathResult file_name_of(HMODULE module, char *buffer, std::size_t size) {
+    buffer[0] = '\0';
+    const DWORD length = GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
+    if (length == 0) return PathResult::not_found;
+    // A result that fills the whole buffer means the name was cut.
+    if (length >= size) {
+        buffer[0] = '\0';
+        return PathResult::too_long;
+    }
+    return PathResult::found;
+}
+
+}  // namespace
+
+const char *sdk_file_name() { return "RTICE_SDK_x64.dll"; }
+
+PathResult own_module_path(char *buffer, std::size_t size) {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCSTR>(&own_module_path), &self) ||
+        self == nullptr) {
+        buffer[0] = '\0';
+        return PathResult::not_found;
+    }
+    return file_name_of(self, buffer, size);
+}
+
+PathResult program_path(char *buffer, std::size_t size) { return file_name_of(nullptr, buffer, size); }
+
+void *load_from_path(const char *path) {
+    return reinterpret_cast<void *>(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+}
+
+void *load_by_name(const char *name) { return reinterpret_cast<void *>(LoadLibraryA(name)); }
+
+void *find_entry(void *module, const char *name) {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void release(void *module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+}  // namespace kvt::rtice_module
