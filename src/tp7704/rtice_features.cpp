@@ -1,0 +1,211 @@
+// The chip feature calls: each checks its arguments, hands values and buffers to one entry point
+// in the form that entry point takes, judges the result and copies results out.
+#include <cstring>
+
+#include "kvt_comm.h"
+#include "tp7704/rtice_calls.h"
+
+using namespace kvt::rtice;
+
+namespace {
+
+constexpr int16_t kGainMin = -72;
+constexpr int16_t kGainMax = 30;
+constexpr int32_t kEdidReadSize = 512;
+constexpr uint8_t kLastEdidTable = 5;
+constexpr int32_t kCustomerAreaSize = 32;
+constexpr std::size_t kCustomerVersionSize = 128;
+
+bool valid_gain(int16_t gain) { return gain >= kGainMin && gain <= kGainMax; }
+
+// The texts the SDK writes straight into the caller's buffer: whatever it wrote, the buffer ends
+// in a terminator.
+kvt_status terminate_text(kvt_status status, char *text, int32_t size) {
+    if (status == KVT_OK) text[size - 1] = '\0';
+    return status;
+}
+
+}  // namespace
+
+extern "C" {
+
+kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    char version[kCustomerVersionSize + 1] = {};  // one spare byte: the SDK may fill all 128
+    const kvt_status status = call_zero_ok<Entry::AT2_Get_Customer_Ver_Example>(version);
+    if (status != KVT_OK) return status;
+    kvt_strncpy(text, version, static_cast<std::size_t>(size));
+    return KVT_OK;
+}
+
+kvt_status kvt_tp7704_rtice_get_usb_iproduct(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    return terminate_text(call_nonzero_ok<Entry::AT_USB_Get_iProduct>(text, size), text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_uvc_name(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    int32_t result_len = 0;
+    return terminate_text(call_zero_ok<Entry::AT_Get_UVC_Name>(text, size, &result_len), text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_uac_name(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    int32_t result_len = 0;
+    return terminate_text(call_zero_ok<Entry::AT_Get_UAC_Name>(text, size, &result_len), text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    return terminate_text(call_nonzero_ok<Entry::AT_UAC_Get_UAC_OUT2_Name>(text, size), text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    return terminate_text(call_nonzero_ok<Entry::AT_UAC_Get_UAC_IN_Name>(text, size), text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_hdmidprx_gain(kvt_model_handle *handle, int16_t *gain) {
+    if (const kvt_status s = feature_guard(handle, gain != nullptr); s != KVT_OK) return s;
+    int16_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_HdmiDPRX_VolumeGain>(&value);
+    if (status == KVT_OK) *gain = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_hdmidprx_gain(kvt_model_handle *handle, int16_t gain) {
+    if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_Audio_Set_HdmiDPRX_VolumeGain>(gain);
+}
+
+kvt_status kvt_tp7704_rtice_get_uac_gain(kvt_model_handle *handle, int16_t *gain) {
+    if (const kvt_status s = feature_guard(handle, gain != nullptr); s != KVT_OK) return s;
+    int16_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_UAC_VolumeGain>(&value);
+    if (status == KVT_OK) *gain = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_uac_gain(kvt_model_handle *handle, int16_t gain) {
+    if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_Audio_Set_UAC_VolumeGain>(gain);
+}
+
+kvt_status kvt_tp7704_rtice_get_i2sout_mixer_src(kvt_model_handle *handle, uint16_t *mask) {
+    if (const kvt_status s = feature_guard(handle, mask != nullptr); s != KVT_OK) return s;
+    uint16_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_I2SOut_MixerSource>(&value);
+    if (status == KVT_OK) *mask = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_i2sout_mixer_src(kvt_model_handle *handle, uint16_t mask) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    const uint16_t value = mask;
+    return call_zero_ok<Entry::AT_Audio_Set_I2SOut_MixerSource>(&value);
+}
+
+kvt_status kvt_tp7704_rtice_get_uacout2_mixer_src(kvt_model_handle *handle, uint16_t *mask) {
+    if (const kvt_status s = feature_guard(handle, mask != nullptr); s != KVT_OK) return s;
+    uint16_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_UacOut2_MixerSource>(&value);
+    if (status == KVT_OK) *mask = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_uacout2_mixer_src(kvt_model_handle *handle, uint16_t mask) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    const uint16_t value = mask;
+    return call_zero_ok<Entry::AT_Audio_Set_UacOut2_MixerSource>(&value);
+}
+
+kvt_status kvt_tp7704_rtice_get_edid_mode(kvt_model_handle *handle, uint32_t *mode) {
+    if (const kvt_status s = feature_guard(handle, mode != nullptr); s != KVT_OK) return s;
+    uint32_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_EDID_Get_EDID_mode>(&value);
+    if (status == KVT_OK) *mode = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_edid_mode(kvt_model_handle *handle, uint32_t mode) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_EDID_Set_EDID_mode>(mode);
+}
+
+kvt_status kvt_tp7704_rtice_get_color_range(kvt_model_handle *handle, uint8_t selector, uint8_t *range) {
+    if (const kvt_status s = feature_guard(handle, range != nullptr); s != KVT_OK) return s;
+    uint8_t value = 0;
+    const kvt_status status = call_zero_ok<Entry::AT_Get_ColorRange>(selector, &value);
+    if (status == KVT_OK) *range = value;
+    return status;
+}
+
+kvt_status kvt_tp7704_rtice_set_color_range(kvt_model_handle *handle, uint8_t range) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    // The chip keeps the range per selector; both selectors get the same range.
+    uint8_t cmd[2] = {0, range};
+    const kvt_status first = call_zero_ok<Entry::AT_Set_ColorRange>(static_cast<const uint8_t *>(cmd));
+    if (first != KVT_OK) return first;
+    cmd[0] = 1;
+    return call_zero_ok<Entry::AT_Set_ColorRange>(static_cast<const uint8_t *>(cmd));
+}
+
+kvt_status kvt_tp7704_rtice_get_edid_ddc_rx(kvt_model_handle *handle, uint8_t *edid, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, edid != nullptr && size >= kEdidReadSize); s != KVT_OK) {
+        return s;
+    }
+    return call_zero_ok<Entry::AT_EDID_DDC_Get_RX_table>(kEdidReadSize, edid);
+}
+
+kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint8_t *edid, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, edid != nullptr && valid_edid_size(size)); s != KVT_OK) {
+        return s;
+    }
+    return call_zero_ok<Entry::AT_EDID_DDC_Set_RX_table>(size, edid);
+}
+
+kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid,
+                                                 int32_t size) {
+    const bool valid = table <= kLastEdidTable && edid != nullptr && size >= kEdidReadSize;
+    if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_EDID_Flash_Get_table>(table, edid, kEdidReadSize);
+}
+
+kvt_status kvt_tp7704_rtice_set_edid_flash_table(kvt_model_handle *handle, uint8_t table, const uint8_t *edid,
+                                                 int32_t size) {
+    const bool valid = table <= kLastEdidTable && edid != nullptr && valid_edid_size(size);
+    if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(table, edid, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_edid_flash_default(kvt_model_handle *handle, uint8_t *table) {
+    if (const kvt_status s = feature_guard(handle, table != nullptr); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_EDID_Flash_Get_Default_table>(table);
+}
+
+kvt_status kvt_tp7704_rtice_set_edid_flash_default(kvt_model_handle *handle, uint8_t table) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_EDID_Flash_Set_Default_table>(table);
+}
+
+kvt_status kvt_tp7704_rtice_get_customer_proprietary(kvt_model_handle *handle, uint8_t *area, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, area != nullptr && size >= kCustomerAreaSize); s != KVT_OK) {
+        return s;
+    }
+    return call_zero_ok<Entry::AT_Flash_Get_CustomerProprietary>(area);
+}
+
+kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area,
+                                                     int32_t size) {
+    if (const kvt_status s = feature_guard(handle, area != nullptr && size == kCustomerAreaSize); s != KVT_OK) {
+        return s;
+    }
+    return call_zero_ok<Entry::AT_Flash_Set_CustomerProprietary>(area);
+}
+
+kvt_status kvt_tp7704_rtice_restore_to_default(kvt_model_handle *handle) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    return call_zero_ok<Entry::AT_RestoreToDefault>();
+}
+
+}  // extern "C"
