@@ -1,0 +1,112 @@
+// The EDID flash slots: the name list kept in flash table 6, importing an EDID into a slot with
+// its name (or into the first free slot), and exporting a slot's EDID with its length.
+#include <cstring>
+
+#include "kvt_comm.h"
+#include "tp7704/rtice_block.h"
+#include "tp7704/rtice_calls.h"
+
+using namespace kvt::rtice;
+
+namespace {
+
+constexpr uint8_t kNameListTable = 6;
+constexpr std::size_t kNameListBlockSize = 384;
+constexpr std::size_t kNamesOffset = 3;
+constexpr std::size_t kSlotCount = KVT_TP7704_EDID_SLOT_COUNT;
+constexpr std::size_t kNameSize = KVT_TP7704_EDID_NAME_SIZE;
+constexpr uint8_t kChooseFreeSlot = KVT_TP7704_EDID_SLOT_AUTO;
+constexpr int32_t kSlotSize = 512;
+constexpr std::size_t kExtensionCountOffset = 126;  // VESA E-EDID base block: extension count
+
+char *name_field(char *names, std::size_t slot) { return names + slot * kNameSize; }
+
+}  // namespace
+
+extern "C" {
+
+kvt_status kvt_tp7704_rtice_get_edid_flash_name_list(kvt_model_handle *handle, char *names) {
+    if (const kvt_status s = feature_guard(handle, names != nullptr); s != KVT_OK) return s;
+    uint8_t block[kNameListBlockSize] = {};
+    const kvt_status read = call_zero_ok<Entry::AT_EDID_Flash_Get_table>(
+        kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
+    if (read != KVT_OK) return read;
+    if (block[0] != kBlockStart) return KVT_ERR_BAD_RESPONSE;
+    // A list that fails its checksum was never written whole: every slot reads as unnamed.
+    if (!block_checksum_matches(block, kNameListBlockSize)) {
+        std::memset(names, 0, KVT_TP7704_EDID_NAME_LIST_SIZE);
+        return KVT_OK;
+    }
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        char *field = name_field(names, slot);
+        std::memcpy(field, block + kNamesOffset + slot * kNameSize, kNameSize);
+        field[kNameSize - 1] = '\0';
+    }
+    return KVT_OK;
+}
+
+kvt_status kvt_tp7704_rtice_set_edid_flash_name_list(kvt_model_handle *handle, const char *names) {
+    if (const kvt_status s = feature_guard(handle, names != nullptr); s != KVT_OK) return s;
+    uint8_t block[kNameListBlockSize];
+    block_begin(block, sizeof block);
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        const char *field = names + slot * kNameSize;
+        // A name may fill its field; it then has no terminator.
+        std::size_t length = 0;
+        while (length < kNameSize && field[length] != '\0') ++length;
+        std::memcpy(block + kNamesOffset + slot * kNameSize, field, length);
+    }
+    block_seal(block, sizeof block);
+    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
+                                                         static_cast<int32_t>(kNameListBlockSize));
+}
+
+kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t slot, const char *name,
+                                              const uint8_t *edid, uint32_t edid_size, uint8_t *chosen_slot) {
+    if (handle == nullptr || edid == nullptr || !valid_edid_size(edid_size)) return KVT_ERR_INVALID_PARAM;
+    if (name != nullptr && std::strlen(name) >= kNameSize) return KVT_ERR_INVALID_PARAM;
+
+    char names[KVT_TP7704_EDID_NAME_LIST_SIZE];
+    const kvt_status listed = kvt_tp7704_rtice_get_edid_flash_name_list(handle, names);
+    if (listed != KVT_OK) return listed;
+
+    if (slot == kChooseFreeSlot) {
+        // Slot 0 holds the factory EDID and is never chosen on the caller's behalf.
+        uint8_t free_slot = 0;
+        for (std::size_t candidate = 1; candidate < kSlotCount && free_slot == 0; ++candidate) {
+            if (name_field(names, candidate)[0] == '\0') free_slot = static_cast<uint8_t>(candidate);
+        }
+        if (free_slot == 0) return KVT_ERR_NO_FREE_SLOT;
+        slot = free_slot;
+    } else if (slot >= kSlotCount) {
+        return KVT_ERR_INVALID_PARAM;
+    }
+
+    const kvt_status written =
+        kvt_tp7704_rtice_set_edid_flash_table(handle, slot, edid, static_cast<int32_t>(edid_size));
+    if (written != KVT_OK) return written;
+
+    char *field = name_field(names, slot);
+    std::memset(field, 0, kNameSize);
+    if (name != nullptr) kvt_strncpy(field, name, kNameSize);
+    const kvt_status renamed = kvt_tp7704_rtice_set_edid_flash_name_list(handle, names);
+    if (renamed != KVT_OK) return renamed;
+
+    if (chosen_slot != nullptr) *chosen_slot = slot;
+    return KVT_OK;
+}
+
+kvt_status kvt_tp7704_rtice_export_edid_flash(kvt_model_handle *handle, uint8_t slot, uint8_t *buffer,
+                                              int32_t size, uint32_t *edid_length) {
+    if (handle == nullptr || buffer == nullptr || size < kSlotSize) return KVT_ERR_INVALID_PARAM;
+    if (slot >= kSlotCount) return KVT_ERR_INVALID_PARAM;
+    const kvt_status read = kvt_tp7704_rtice_get_edid_flash_table(handle, slot, buffer, size);
+    if (read != KVT_OK) return read;
+    if (edid_length != nullptr) {
+        const uint32_t length = (static_cast<uint32_t>(buffer[kExtensionCountOffset]) + 1U) * 128U;
+        *edid_length = length > static_cast<uint32_t>(kSlotSize) ? static_cast<uint32_t>(kSlotSize) : length;
+    }
+    return KVT_OK;
+}
+
+}  // extern "C"

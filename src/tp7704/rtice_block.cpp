@@ -1,0 +1,35 @@
+#include "tp7704/rtice_block.h"
+
+#include <cstring>
+
+namespace kvt::rtice {
+
+namespace {
+
+uint16_t sum_of(const uint8_t *bytes, std::size_t count) {
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+    return static_cast<uint16_t>(sum & 0xFFFFU);
+}
+
+}  // namespace
+
+void block_begin(uint8_t *block, std::size_t size) {
+    std::memset(block, 0, size);
+    block[0] = kBlockStart;
+    block[1] = 0x01;
+    block[2] = 0x00;
+}
+
+void block_seal(uint8_t *block, std::size_t size) {
+    const uint16_t sum = sum_of(block, size - 2);
+    block[size - 2] = static_cast<uint8_t>(sum >> 8);
+    block[size - 1] = static_cast<uint8_t>(sum & 0xFFU);
+}
+
+bool block_checksum_matches(const uint8_t *block, std::size_t size) {
+    const uint16_t sum = sum_of(block, size - 2);
+    return block[size - 2] == static_cast<uint8_t>(sum >> 8) && block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
+}
+
+}  // namespace kvt::rtice

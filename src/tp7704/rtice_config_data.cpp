@@ -1,0 +1,47 @@
+// The library's configuration data, kept as one block in the chip's 32-byte customer proprietary
+// flash area.
+#include <cstring>
+
+#include "kvt_comm.h"
+#include "tp7704/rtice_block.h"
+#include "tp7704/rtice_calls.h"
+
+using namespace kvt::rtice;
+
+namespace {
+
+constexpr std::size_t kBlockSize = 32;
+constexpr std::size_t kDataOffset = 3;
+constexpr int32_t kDataCapacity = KVT_TP7704_CONFIG_DATA_MAX;
+
+}  // namespace
+
+extern "C" {
+
+kvt_status kvt_tp7704_rtice_get_config_data(kvt_model_handle *handle, uint8_t *data, int32_t size,
+                                            uint32_t *data_length, uint16_t *version) {
+    if (const kvt_status s = feature_guard(handle, data != nullptr && size > 0); s != KVT_OK) return s;
+    uint8_t block[kBlockSize] = {};
+    const kvt_status read = call_zero_ok<Entry::AT_Flash_Get_CustomerProprietary>(static_cast<uint8_t *>(block));
+    if (read != KVT_OK) return read;
+    if (block[0] != kBlockStart || !block_checksum_matches(block, kBlockSize)) return KVT_ERR_BAD_RESPONSE;
+
+    if (version != nullptr) *version = static_cast<uint16_t>(block[1] << 8 | block[2]);
+    // The block does not say how many bytes were written: the whole field is the data.
+    const int32_t count = size < kDataCapacity ? size : kDataCapacity;
+    std::memcpy(data, block + kDataOffset, static_cast<std::size_t>(count));
+    if (data_length != nullptr) *data_length = static_cast<uint32_t>(count);
+    return KVT_OK;
+}
+
+kvt_status kvt_tp7704_rtice_set_config_data(kvt_model_handle *handle, const uint8_t *data, int32_t length) {
+    const bool valid = data != nullptr && length >= 1 && length <= kDataCapacity;
+    if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
+    uint8_t block[kBlockSize];
+    block_begin(block, sizeof block);
+    std::memcpy(block + kDataOffset, data, static_cast<std::size_t>(length));
+    block_seal(block, sizeof block);
+    return call_zero_ok<Entry::AT_Flash_Set_CustomerProprietary>(static_cast<const uint8_t *>(block));
+}
+
+}  // extern "C"
