@@ -397,9 +397,104 @@ KVT_API void kvt_comm_cleanup(void);
  * Capture model: chip SDK loader, connections and feature calls
  * ------------------------------------------------------------------------------------------- */
 
+/* The capture chip is driven through the chip vendor's SDK, loaded at run time by the first open
+ * (RTICE_SDK_x64.dll on Windows, libRTICE_SDK_x64.so on Linux; looked for beside this library,
+ * then beside the program, then through the system's search) and never unloaded. The SDK has a
+ * single port: the feature calls act on the port the last open selected, and test their model
+ * handle only for null (a handle from kvt_model_create_sn_handle serves).
+ * Before the SDK is loaded every feature call returns KVT_ERR_NOT_READY; a failure the SDK
+ * reports, or an entry point the loaded SDK lacks, gives KVT_ERR_CHIP_SDK. */
+
+/* Opens the chip port for a serial number (trailing blanks and control characters removed, at
+ * most 63 characters) and registers it; an open of a registered serial number does nothing. */
+KVT_API kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial);
+
+/* Texts: on success the buffer's last byte (size - 1) is always NUL. */
+KVT_API kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char *text, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_usb_iproduct(kvt_model_handle *handle, char *text, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_uvc_name(kvt_model_handle *handle, char *text, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_uac_name(kvt_model_handle *handle, char *text, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *text, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size);
+
+/* Audio gains, accepted from KVT_TP7704_GAIN_MIN to KVT_TP7704_GAIN_MAX when set. */
+#define KVT_TP7704_GAIN_MIN (-72)
+#define KVT_TP7704_GAIN_MAX 30
+KVT_API kvt_status kvt_tp7704_rtice_get_hdmidprx_gain(kvt_model_handle *handle, int16_t *gain);
+KVT_API kvt_status kvt_tp7704_rtice_set_hdmidprx_gain(kvt_model_handle *handle, int16_t gain);
+KVT_API kvt_status kvt_tp7704_rtice_get_uac_gain(kvt_model_handle *handle, int16_t *gain);
+KVT_API kvt_status kvt_tp7704_rtice_set_uac_gain(kvt_model_handle *handle, int16_t gain);
+
+/* Audio mixer source masks. */
+KVT_API kvt_status kvt_tp7704_rtice_get_i2sout_mixer_src(kvt_model_handle *handle, uint16_t *mask);
+KVT_API kvt_status kvt_tp7704_rtice_set_i2sout_mixer_src(kvt_model_handle *handle, uint16_t mask);
+KVT_API kvt_status kvt_tp7704_rtice_get_uacout2_mixer_src(kvt_model_handle *handle, uint16_t *mask);
+KVT_API kvt_status kvt_tp7704_rtice_set_uacout2_mixer_src(kvt_model_handle *handle, uint16_t mask);
+
+/* The chip's EDID mode and colour range (the setter sets both selectors, 0 and 1). */
+KVT_API kvt_status kvt_tp7704_rtice_get_edid_mode(kvt_model_handle *handle, uint32_t *mode);
+KVT_API kvt_status kvt_tp7704_rtice_set_edid_mode(kvt_model_handle *handle, uint32_t mode);
+KVT_API kvt_status kvt_tp7704_rtice_get_color_range(kvt_model_handle *handle, uint8_t selector, uint8_t *range);
+KVT_API kvt_status kvt_tp7704_rtice_set_color_range(kvt_model_handle *handle, uint8_t range);
+
+/* EDIDs: reads need a buffer of at least 512 bytes and always transfer 512; writes take 128,
+ * 256, 384 or 512 bytes. Flash tables 0 to 5 hold EDIDs. */
+#define KVT_TP7704_EDID_READ_SIZE 512
+KVT_API kvt_status kvt_tp7704_rtice_get_edid_ddc_rx(kvt_model_handle *handle, uint8_t *edid, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint8_t *edid, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table,
+                                                         uint8_t *edid, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_set_edid_flash_table(kvt_model_handle *handle, uint8_t table,
+                                                         const uint8_t *edid, int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_get_edid_flash_default(kvt_model_handle *handle, uint8_t *table);
+KVT_API kvt_status kvt_tp7704_rtice_set_edid_flash_default(kvt_model_handle *handle, uint8_t table);
+
+/* The 32-byte customer proprietary flash area, raw (it holds the configuration block below). */
+#define KVT_TP7704_CUSTOMER_AREA_SIZE 32
+KVT_API kvt_status kvt_tp7704_rtice_get_customer_proprietary(kvt_model_handle *handle, uint8_t *area,
+                                                             int32_t size);
+KVT_API kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area,
+                                                             int32_t size);
+
+/* Returns the chip to its factory defaults. */
+KVT_API kvt_status kvt_tp7704_rtice_restore_to_default(kvt_model_handle *handle);
+
 /* ---------------------------------------------------------------------------------------------
  * Capture model: EDID flash slots, configuration data and full restore
  * ------------------------------------------------------------------------------------------- */
+
+/* EDID name list: six fields of 32 bytes, field i naming EDID slot i; as read each holds at most
+ * 31 characters and a NUL. An empty field marks a free slot. */
+#define KVT_TP7704_EDID_SLOT_COUNT     6
+#define KVT_TP7704_EDID_NAME_SIZE      32
+#define KVT_TP7704_EDID_NAME_LIST_SIZE (KVT_TP7704_EDID_SLOT_COUNT * KVT_TP7704_EDID_NAME_SIZE)
+/* Slot argument of an import that asks for the first free slot among 1 to 5. */
+#define KVT_TP7704_EDID_SLOT_AUTO      255
+
+/* A name list whose block fails its checksum reads as six empty names; one without the start
+ * byte gives KVT_ERR_BAD_RESPONSE. */
+KVT_API kvt_status kvt_tp7704_rtice_get_edid_flash_name_list(kvt_model_handle *handle, char *names);
+KVT_API kvt_status kvt_tp7704_rtice_set_edid_flash_name_list(kvt_model_handle *handle, const char *names);
+/* Writes an EDID (128, 256, 384 or 512 bytes) into a slot and names it (name: null or at most 31
+ * characters). KVT_ERR_NO_FREE_SLOT when slot is KVT_TP7704_EDID_SLOT_AUTO and slots 1 to 5 are
+ * all named. chosen_slot may be null. */
+KVT_API kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t slot, const char *name,
+                                                      const uint8_t *edid, uint32_t edid_size,
+                                                      uint8_t *chosen_slot);
+/* Reads a slot's 512 bytes into buffer (size at least 512); edid_length (may be null) receives
+ * the EDID's size from its extension count, at most 512. */
+KVT_API kvt_status kvt_tp7704_rtice_export_edid_flash(kvt_model_handle *handle, uint8_t slot, uint8_t *buffer,
+                                                      int32_t size, uint32_t *edid_length);
+
+/* Configuration data: up to 27 bytes kept in a checked block in the customer proprietary area.
+ * A read returns min(size, 27) bytes of the block's data field (zero-padded) and its version;
+ * data_length and version may be null. A block without the start byte or with a wrong checksum
+ * gives KVT_ERR_BAD_RESPONSE. */
+#define KVT_TP7704_CONFIG_DATA_MAX 27
+KVT_API kvt_status kvt_tp7704_rtice_get_config_data(kvt_model_handle *handle, uint8_t *data, int32_t size,
+                                                    uint32_t *data_length, uint16_t *version);
+KVT_API kvt_status kvt_tp7704_rtice_set_config_data(kvt_model_handle *handle, const uint8_t *data,
+                                                    int32_t length);
 
 /* ---------------------------------------------------------------------------------------------
  * Capture model: audio value conversions
