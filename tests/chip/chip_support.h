@@ -1,0 +1,56 @@
+// What the chip tests share: the controls of the emulated SDK that the library loaded, the
+// expected trace lines of a load, and a handle that stands for a device.
+#pragma once
+
+#include <string>
+
+#include "kvt_comm.h"
+#include "rtice_emulator.h"
+
+namespace chip_test {
+
+// The emulated SDK's file name on this platform.
+const char *sdk_file_name();
+
+// The loaded SDK module (a test's own reference to it), or null when it is not loaded.
+void *loaded_sdk();
+
+// Address of an entry point of the loaded SDK, or null.
+void *sdk_entry(const char *name);
+
+// The emulated SDK's controls; attach() binds them to the loaded SDK and fails the test when
+// it is not loaded.
+struct Emulator {
+    emu_rtice_chip_state_fn chip = nullptr;
+    emu_rtice_reset_fn reset = nullptr;
+    emu_rtice_accept_serials_fn accept_serials = nullptr;
+    emu_rtice_fail_set_port_fn fail_set_port = nullptr;
+    emu_rtice_force_result_fn force_result = nullptr;
+    emu_rtice_journal_fn journal_text = nullptr;
+    emu_rtice_clear_journal_fn clear_journal = nullptr;
+    emu_rtice_port_open_fn port_open = nullptr;
+
+    // The calls made since the journal was last cleared, one "name(arguments)" line each.
+    std::string journal() const;
+};
+Emulator attach();
+
+// "%p" of an address, as the library's trace lines print it.
+std::string pointer_text(const void *address);
+
+std::string environment(const char *name);
+
+// Where the loader looks beside this library and beside this program, as its trace lines show.
+std::string sdk_beside_library();
+std::string sdk_beside_program();
+
+// The "Trying" lines of the strategies up to the given one (1 library, 2 program, 3 search).
+std::string tried_lines(int last_strategy);
+
+// The trace lines of a successful load after the given "Trying" lines.
+std::string loaded_lines();
+
+// Any non-null model handle: the chip operations only test their handle for null.
+kvt_model_handle *any_handle();
+
+}  // namespace chip_test

@@ -1,0 +1,343 @@
+// The chip feature calls against the emulated SDK: argument refusals, the form in which each entry
+// point is called, success rules and what is copied out.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chip_support.h"
+#include "support/capture.h"
+
+namespace {
+
+class ChipFeature : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-FEATURE"), KVT_OK); });
+    }
+
+    void SetUp() override {
+        emulator = chip_test::attach();
+        emulator.reset();
+        chip = emulator.chip();
+    }
+
+    void TearDown() override { emulator.force_result(nullptr, 0, 0); }
+
+    kvt_model_handle *const handle = chip_test::any_handle();
+    chip_test::Emulator emulator;
+    emu_rtice_chip *chip = nullptr;
+};
+
+// ---- texts ---------------------------------------------------------------------------------------
+
+using TextRead = kvt_status (*)(kvt_model_handle *, char *, int32_t);
+
+struct TextCase {
+    const char *entry;
+    TextRead read;
+    bool nonzero_is_success;
+    char *(*field)(emu_rtice_chip *);
+};
+
+const TextCase kTextCases[] = {
+    {"AT_USB_Get_iProduct", kvt_tp7704_rtice_get_usb_iproduct, true, [](emu_rtice_chip *c) { return c->usb_iproduct; }},
+    {"AT_Get_UVC_Name", kvt_tp7704_rtice_get_uvc_name, false, [](emu_rtice_chip *c) { return c->uvc_name; }},
+    {"AT_Get_UAC_Name", kvt_tp7704_rtice_get_uac_name, false, [](emu_rtice_chip *c) { return c->uac_name; }},
+    {"AT_UAC_Get_UAC_OUT2_Name", kvt_tp7704_rtice_get_uac_out2_name, true, [](emu_rtice_chip *c) { return c->uac_out2_name; }},
+    {"AT_UAC_Get_UAC_IN_Name", kvt_tp7704_rtice_get_uac_in_name, true, [](emu_rtice_chip *c) { return c->uac_in_name; }},
+};
+
+TEST_F(ChipFeature, TextsComeStraightIntoTheCallersBufferWithItsSize) {
+    for (const TextCase &c : kTextCases) {
+        SCOPED_TRACE(c.entry);
+        std::strcpy(c.field(chip), "Capture Name");
+        emulator.clear_journal();
+        char text[40];
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(c.read(handle, text, sizeof text), KVT_OK);
+        EXPECT_STREQ(text, "Capture Name");
+        EXPECT_EQ(emulator.journal(), std::string(c.entry) + "(40)\n");
+
+        // The SDK fills a small buffer to the brim; the last byte becomes the terminator.
+        EXPECT_EQ(c.read(handle, text, 8), KVT_OK);
+        EXPECT_STREQ(text, "Capture");
+        EXPECT_EQ(c.read(handle, text, 1), KVT_OK);
+        EXPECT_EQ(text[0], '\0');
+
+        emulator.clear_journal();
+        EXPECT_EQ(c.read(handle, text, 0), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(c.read(handle, text, -5), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(c.read(handle, nullptr, 40), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(c.read(nullptr, text, 40), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(emulator.journal(), "");
+    }
+}
+
+TEST_F(ChipFeature, TextSuccessRulesFollowEachEntryPoint) {
+    for (const TextCase &c : kTextCases) {
+        SCOPED_TRACE(c.entry);
+        char text[16] = {};
+        // The result that means success for this entry point, then the one that means failure.
+        emulator.force_result(c.entry, c.nonzero_is_success ? 1 : 0, 0);
+        std::memset(text, 'x', sizeof text);
+        EXPECT_EQ(c.read(handle, text, sizeof text), KVT_OK);
+        EXPECT_EQ(text[sizeof text - 1], '\0');
+        emulator.force_result(c.entry, c.nonzero_is_success ? 0 : 1, 0);
+        EXPECT_EQ(c.read(handle, text, sizeof text), KVT_ERR_CHIP_SDK);
+    }
+}
+
+TEST_F(ChipFeature, CustomerVersionComesThroughA128ByteBuffer) {
+    std::strcpy(chip->customer_version, "CV 2.4.1");
+    char text[300];
+    std::memset(text, 'x', sizeof text);
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, sizeof text), KVT_OK);
+    EXPECT_STREQ(text, "CV 2.4.1");
+    for (std::size_t i = std::strlen("CV 2.4.1"); i < sizeof text; ++i) ASSERT_EQ(text[i], '\0') << i;
+    EXPECT_EQ(emulator.journal(), "AT2_Get_Customer_Ver_Example()\n");
+
+    // A version that fills all 128 bytes keeps its 128 characters; a small buffer cuts it.
+    std::memset(chip->customer_version, 'V', sizeof chip->customer_version);
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, sizeof text), KVT_OK);
+    EXPECT_EQ(std::string(text), std::string(128, 'V'));
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, 5), KVT_OK);
+    EXPECT_STREQ(text, "VVVV");
+
+    emulator.force_result("AT2_Get_Customer_Ver_Example", 2, 0);
+    std::strcpy(text, "kept");
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, sizeof text), KVT_ERR_CHIP_SDK);
+    EXPECT_STREQ(text, "kept");
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, 0), KVT_ERR_INVALID_PARAM);
+}
+
+// ---- gains, mixer sources, EDID mode -------------------------------------------------------------
+
+struct GainCase {
+    const char *setter_entry;
+    kvt_status (*set)(kvt_model_handle *, int16_t);
+    kvt_status (*get)(kvt_model_handle *, int16_t *);
+    int16_t emu_rtice_chip::*field;
+};
+
+TEST_F(ChipFeature, GainsFromMinus72To30ArePassedOn) {
+    const GainCase cases[] = {
+        {"AT_Audio_Set_HdmiDPRX_VolumeGain", kvt_tp7704_rtice_set_hdmidprx_gain, kvt_tp7704_rtice_get_hdmidprx_gain,
+         &emu_rtice_chip::hdmidprx_gain},
+        {"AT_Audio_Set_UAC_VolumeGain", kvt_tp7704_rtice_set_uac_gain, kvt_tp7704_rtice_get_uac_gain,
+         &emu_rtice_chip::uac_gain},
+    };
+    for (const GainCase &c : cases) {
+        SCOPED_TRACE(c.setter_entry);
+        emulator.clear_journal();
+        for (const int16_t gain : {int16_t{-72}, int16_t{30}, int16_t{0}}) {
+            EXPECT_EQ(c.set(handle, gain), KVT_OK);
+            int16_t read = 99;
+            EXPECT_EQ(c.get(handle, &read), KVT_OK);
+            EXPECT_EQ(read, gain);
+            EXPECT_EQ(chip->*c.field, gain);
+        }
+        const std::string passed = emulator.journal();
+        for (const int16_t gain : {int16_t{-73}, int16_t{31}, int16_t{-32768}, int16_t{32767}}) {
+            EXPECT_EQ(c.set(handle, gain), KVT_ERR_INVALID_PARAM) << gain;
+        }
+        EXPECT_EQ(c.set(nullptr, 0), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(c.get(handle, nullptr), KVT_ERR_INVALID_PARAM);
+        EXPECT_EQ(emulator.journal(), passed) << "a refused gain reached the SDK";
+        EXPECT_NE(passed.find(std::string(c.setter_entry) + "(-72)\n"), std::string::npos) << passed;
+    }
+}
+
+TEST_F(ChipFeature, MixerSourcesAndEdidModeRoundTrip) {
+    uint16_t mask = 0;
+    EXPECT_EQ(kvt_tp7704_rtice_set_i2sout_mixer_src(handle, 0xA5C3), KVT_OK);
+    EXPECT_EQ(chip->i2sout_mixer, 0xA5C3);
+    EXPECT_EQ(kvt_tp7704_rtice_get_i2sout_mixer_src(handle, &mask), KVT_OK);
+    EXPECT_EQ(mask, 0xA5C3);
+    EXPECT_EQ(kvt_tp7704_rtice_set_uacout2_mixer_src(handle, 0xFFFF), KVT_OK);
+    EXPECT_EQ(chip->uacout2_mixer, 0xFFFF);
+    EXPECT_EQ(kvt_tp7704_rtice_get_uacout2_mixer_src(handle, &mask), KVT_OK);
+    EXPECT_EQ(mask, 0xFFFF);
+
+    uint32_t mode = 0;
+    EXPECT_EQ(kvt_tp7704_rtice_set_edid_mode(handle, 9), KVT_OK);  // any value is passed on
+    EXPECT_EQ(chip->edid_mode, 9U);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_mode(handle, &mode), KVT_OK);
+    EXPECT_EQ(mode, 9U);
+    EXPECT_EQ(emulator.journal(),
+              "AT_Audio_Set_I2SOut_MixerSource(42435)\nAT_Audio_Get_I2SOut_MixerSource()\n"
+              "AT_Audio_Set_UacOut2_MixerSource(65535)\nAT_Audio_Get_UacOut2_MixerSource()\n"
+              "AT_EDID_Set_EDID_mode(9)\nAT_EDID_Get_EDID_mode()\n");
+}
+
+TEST_F(ChipFeature, FailedReadsLeaveTheOutValueAlone) {
+    for (const char *entry : {"AT_Audio_Get_HdmiDPRX_VolumeGain", "AT_Audio_Get_UAC_VolumeGain",
+                              "AT_Audio_Get_I2SOut_MixerSource", "AT_Audio_Get_UacOut2_MixerSource",
+                              "AT_EDID_Get_EDID_mode", "AT_Get_ColorRange"}) {
+        emulator.force_result(entry, 1, 0);
+    }
+    int16_t hdmi_gain = 77, uac_gain = 77;
+    uint16_t i2s_mask = 77, uac_mask = 77;
+    uint32_t mode = 77;
+    uint8_t range = 77;
+    EXPECT_EQ(kvt_tp7704_rtice_get_hdmidprx_gain(handle, &hdmi_gain), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_get_uac_gain(handle, &uac_gain), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_get_i2sout_mixer_src(handle, &i2s_mask), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_get_uacout2_mixer_src(handle, &uac_mask), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_mode(handle, &mode), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_get_color_range(handle, 0, &range), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(hdmi_gain, 77);
+    EXPECT_EQ(uac_gain, 77);
+    EXPECT_EQ(i2s_mask, 77);
+    EXPECT_EQ(uac_mask, 77);
+    EXPECT_EQ(mode, 77U);
+    EXPECT_EQ(range, 77);
+}
+
+// ---- colour range --------------------------------------------------------------------------------
+
+TEST_F(ChipFeature, ColourRangeIsSetForBothSelectors) {
+    EXPECT_EQ(kvt_tp7704_rtice_set_color_range(handle, 2), KVT_OK);
+    EXPECT_EQ(emulator.journal(), "AT_Set_ColorRange(0,2)\nAT_Set_ColorRange(1,2)\n");
+    EXPECT_EQ(chip->color_range[0], 2);
+    EXPECT_EQ(chip->color_range[1], 2);
+
+    // The selector read is the caller's, unchanged.
+    chip->color_range[7] = 5;
+    uint8_t range = 0;
+    emulator.clear_journal();
+    EXPECT_EQ(kvt_tp7704_rtice_get_color_range(handle, 7, &range), KVT_OK);
+    EXPECT_EQ(range, 5);
+    EXPECT_EQ(emulator.journal(), "AT_Get_ColorRange(7)\n");
+    EXPECT_EQ(kvt_tp7704_rtice_get_color_range(handle, 7, nullptr), KVT_ERR_INVALID_PARAM);
+}
+
+TEST_F(ChipFeature, ColourRangeStopsAtTheFirstFailedCall) {
+    emulator.force_result("AT_Set_ColorRange", 1, 0);
+    EXPECT_EQ(kvt_tp7704_rtice_set_color_range(handle, 1), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(emulator.journal(), "AT_Set_ColorRange(0,1)\n");
+
+    emulator.clear_journal();
+    emulator.force_result("AT_Set_ColorRange", 1, 1);  // the second call fails
+    EXPECT_EQ(kvt_tp7704_rtice_set_color_range(handle, 1), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(emulator.journal(), "AT_Set_ColorRange(0,1)\nAT_Set_ColorRange(1,1)\n");
+}
+
+// ---- EDIDs and the customer area -----------------------------------------------------------------
+
+TEST_F(ChipFeature, EdidReadsAlwaysAskFor512Bytes) {
+    for (int i = 0; i < EMU_RTICE_TABLE_SIZE; ++i) {
+        chip->ddc_rx[i] = static_cast<uint8_t>(i * 7);
+        chip->flash[5][i] = static_cast<uint8_t>(i * 3);
+    }
+    std::vector<uint8_t> buffer(1024, 0xEE);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_ddc_rx(handle, buffer.data(), 1024), KVT_OK);
+    EXPECT_EQ(std::memcmp(buffer.data(), chip->ddc_rx, 512), 0);
+    EXPECT_EQ(buffer[512], 0xEE);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_flash_table(handle, 5, buffer.data(), 1024), KVT_OK);
+    EXPECT_EQ(std::memcmp(buffer.data(), chip->flash[5], 512), 0);
+    EXPECT_EQ(emulator.journal(), "AT_EDID_DDC_Get_RX_table(512)\nAT_EDID_Flash_Get_table(5,512)\n");
+
+    emulator.clear_journal();
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_ddc_rx(handle, buffer.data(), 511), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_ddc_rx(handle, nullptr, 512), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_flash_table(handle, 6, buffer.data(), 512), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_flash_table(handle, 0, buffer.data(), 511), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(emulator.journal(), "");
+}
+
+TEST_F(ChipFeature, EdidWritesTakeOneToFourBlocks) {
+    std::vector<uint8_t> edid(640);
+    for (std::size_t i = 0; i < edid.size(); ++i) edid[i] = static_cast<uint8_t>(i + 1);
+    for (const int32_t size : {128, 256, 384, 512}) {
+        EXPECT_EQ(kvt_tp7704_rtice_set_edid_ddc_rx(handle, edid.data(), size), KVT_OK) << size;
+        EXPECT_EQ(kvt_tp7704_rtice_set_edid_flash_table(handle, 5, edid.data(), size), KVT_OK) << size;
+    }
+    EXPECT_EQ(std::memcmp(chip->flash[5], edid.data(), 512), 0);
+    const std::string passed = emulator.journal();
+    EXPECT_NE(passed.find("AT_EDID_DDC_Set_RX_table(384)\nAT_EDID_Flash_Set_table(5,384)\n"), std::string::npos);
+    for (const int32_t size : {0, 127, 200, 300, 640, -128}) {
+        EXPECT_EQ(kvt_tp7704_rtice_set_edid_ddc_rx(handle, edid.data(), size), KVT_ERR_INVALID_PARAM) << size;
+        EXPECT_EQ(kvt_tp7704_rtice_set_edid_flash_table(handle, 0, edid.data(), size), KVT_ERR_INVALID_PARAM) << size;
+    }
+    EXPECT_EQ(kvt_tp7704_rtice_set_edid_flash_table(handle, 6, edid.data(), 384), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_set_edid_ddc_rx(handle, nullptr, 128), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(emulator.journal(), passed);
+}
+
+TEST_F(ChipFeature, DefaultTableIsPassedOnUnchanged) {
+    EXPECT_EQ(kvt_tp7704_rtice_set_edid_flash_default(handle, 200), KVT_OK);
+    EXPECT_EQ(chip->default_table, 200);
+    uint8_t table = 0;
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_flash_default(handle, &table), KVT_OK);
+    EXPECT_EQ(table, 200);
+    EXPECT_EQ(kvt_tp7704_rtice_get_edid_flash_default(handle, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(emulator.journal(), "AT_EDID_Flash_Set_Default_table(200)\nAT_EDID_Flash_Get_Default_table()\n");
+}
+
+TEST_F(ChipFeature, CustomerAreaIsExactly32Bytes) {
+    uint8_t area[64];
+    for (int i = 0; i < 64; ++i) area[i] = static_cast<uint8_t>(0x80 + i);
+    EXPECT_EQ(kvt_tp7704_rtice_set_customer_proprietary(handle, area, 31), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_set_customer_proprietary(handle, area, 33), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_set_customer_proprietary(handle, nullptr, 32), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(emulator.journal(), "");
+    EXPECT_EQ(kvt_tp7704_rtice_set_customer_proprietary(handle, area, 32), KVT_OK);
+    EXPECT_EQ(std::memcmp(chip->customer_area, area, 32), 0);
+
+    uint8_t read[64];
+    std::memset(read, 0xEE, sizeof read);
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_proprietary(handle, read, 64), KVT_OK);
+    EXPECT_EQ(std::memcmp(read, area, 32), 0);
+    EXPECT_EQ(read[32], 0xEE);
+    EXPECT_EQ(kvt_tp7704_rtice_get_customer_proprietary(handle, read, 31), KVT_ERR_INVALID_PARAM);
+}
+
+TEST_F(ChipFeature, RestoreToDefaultAsksTheChip) {
+    chip->uac_gain = 12;
+    EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(handle), KVT_OK);
+    EXPECT_EQ(chip->uac_gain, 0);
+    EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
+    emulator.force_result("AT_RestoreToDefault", 4, 0);
+    EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(handle), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(nullptr), KVT_ERR_INVALID_PARAM);
+}
+
+TEST_F(ChipFeature, NullHandleIsRefusedBeforeAnyCall) {
+    uint8_t bytes[512] = {};
+    char text[8];
+    int16_t gain;
+    uint16_t mask;
+    uint32_t mode;
+    uint8_t value;
+    const std::vector<std::function<kvt_status()>> calls = {
+        [&] { return kvt_tp7704_rtice_get_customer_version(nullptr, text, 8); },
+        [&] { return kvt_tp7704_rtice_get_hdmidprx_gain(nullptr, &gain); },
+        [&] { return kvt_tp7704_rtice_get_uac_gain(nullptr, &gain); },
+        [&] { return kvt_tp7704_rtice_set_uac_gain(nullptr, 0); },
+        [&] { return kvt_tp7704_rtice_get_i2sout_mixer_src(nullptr, &mask); },
+        [&] { return kvt_tp7704_rtice_set_i2sout_mixer_src(nullptr, 1); },
+        [&] { return kvt_tp7704_rtice_get_uacout2_mixer_src(nullptr, &mask); },
+        [&] { return kvt_tp7704_rtice_set_uacout2_mixer_src(nullptr, 1); },
+        [&] { return kvt_tp7704_rtice_get_edid_mode(nullptr, &mode); },
+        [&] { return kvt_tp7704_rtice_set_edid_mode(nullptr, 1); },
+        [&] { return kvt_tp7704_rtice_get_color_range(nullptr, 0, &value); },
+        [&] { return kvt_tp7704_rtice_set_color_range(nullptr, 1); },
+        [&] { return kvt_tp7704_rtice_get_edid_ddc_rx(nullptr, bytes, 512); },
+        [&] { return kvt_tp7704_rtice_get_edid_flash_table(nullptr, 0, bytes, 512); },
+        [&] { return kvt_tp7704_rtice_set_edid_flash_table(nullptr, 0, bytes, 128); },
+        [&] { return kvt_tp7704_rtice_get_edid_flash_default(nullptr, &value); },
+        [&] { return kvt_tp7704_rtice_set_edid_flash_default(nullptr, 0); },
+        [&] { return kvt_tp7704_rtice_get_customer_proprietary(nullptr, bytes, 32); },
+        [&] { return kvt_tp7704_rtice_set_customer_proprietary(nullptr, bytes, 32); },
+        [&] { return kvt_tp7704_rtice_get_i2sout_mixer_src(handle, nullptr); },
+        [&] { return kvt_tp7704_rtice_get_uacout2_mixer_src(handle, nullptr); },
+        [&] { return kvt_tp7704_rtice_get_edid_mode(handle, nullptr); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i](), KVT_ERR_INVALID_PARAM) << "call " << i;
+    EXPECT_EQ(emulator.journal(), "");
+}
+
+}  // namespace
