@@ -407,7 +407,12 @@ KVT_API void kvt_comm_cleanup(void);
 
 /* Opens the chip port for a serial number (trailing blanks and control characters removed, at
  * most 63 characters) and registers it; an open of a registered serial number does nothing. */
+KVT_API kvt_status kvt_tp7704_rtice_open(kvt_model_handle *handle);
 KVT_API kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial);
+/* Unregisters the handle's serial number and closes the SDK's port. */
+KVT_API void kvt_tp7704_rtice_close(kvt_model_handle *handle);
+/* 1 when the handle's serial number is registered, else 0. */
+KVT_API int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle);
 
 /* Texts: on success the buffer's last byte (size - 1) is always NUL. */
 KVT_API kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char *text, int32_t size);

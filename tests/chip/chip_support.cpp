@@ -119,4 +119,10 @@ kvt_model_handle *any_handle() {
     return reinterpret_cast<kvt_model_handle *>(&stand_in);
 }
 
+SerialHandle::SerialHandle(const std::string &serial) {
+    EXPECT_EQ(kvt_model_create_sn_handle(serial.c_str(), &handle_), KVT_OK) << serial;
+}
+
+SerialHandle::~SerialHandle() { kvt_model_destroy(handle_); }
+
 }  // namespace chip_test

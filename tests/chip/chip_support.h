@@ -53,4 +53,17 @@ std::string loaded_lines();
 // Any non-null model handle: the chip operations only test their handle for null.
 kvt_model_handle *any_handle();
 
+// A serial-number model handle, released with the object.
+class SerialHandle {
+public:
+    explicit SerialHandle(const std::string &serial);
+    ~SerialHandle();
+    SerialHandle(const SerialHandle &) = delete;
+    SerialHandle &operator=(const SerialHandle &) = delete;
+    kvt_model_handle *get() const { return handle_; }
+
+private:
+    kvt_model_handle *handle_ = nullptr;
+};
+
 }  // namespace chip_test

@@ -166,4 +166,71 @@ TEST_F(ChipConnection, SecondSerialNumberMovesThePort) {
     EXPECT_EQ(open_traced("SECOND-1", status), "[RTICE] device 'SECOND-1' already open, skip re-init\n");
 }
 
+// ---- connections for model handles ----------------------------------------------------------------
+
+std::string close_traced(kvt_model_handle *handle) {
+    return kvt_test::capture_stdout([&] { kvt_tp7704_rtice_close(handle); });
+}
+
+TEST_F(ChipConnection, HandleOpensByItsSerialNumber) {
+    const chip_test::SerialHandle handle("HANDLE-1");
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
+    kvt_status status = KVT_ERR_INVALID_PARAM;
+    const std::string out = kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open(handle.get()); });
+    EXPECT_EQ(status, KVT_OK);
+    EXPECT_EQ(out,
+              "[RTICE] initialize()...\n"
+              "[RTICE] setPort(2, 'HANDLE-1')... (attempt 1)\n"
+              "[RTICE] openPort()...\n"
+              "[RTICE] open OK, registered sn='HANDLE-1'\n");
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 1);
+
+    emulator.clear_journal();
+    EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='HANDLE-1'\n");
+    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(emulator.port_open(), 0);
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
+    // Closing again still writes the line and closes the port.
+    emulator.clear_journal();
+    EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='HANDLE-1'\n");
+    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+}
+
+TEST_F(ChipConnection, HandleSerialNumberEndingInABlank) {
+    const chip_test::SerialHandle handle("BLANK-1 ");
+    kvt_status status = KVT_ERR_INVALID_PARAM;
+    const std::string out = kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open(handle.get()); });
+    EXPECT_EQ(status, KVT_OK);
+    EXPECT_NE(out.find("[RTICE] open OK, registered sn='BLANK-1'\n"), std::string::npos) << out;
+    // Open cleans the serial number; the query and the close use it as the handle holds it.
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
+    EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='BLANK-1 '\n");
+    EXPECT_EQ(open_traced("BLANK-1", status), "[RTICE] device 'BLANK-1' already open, skip re-init\n");
+}
+
+TEST_F(ChipConnection, NullHandle) {
+    kvt_status status = KVT_OK;
+    const std::string out = kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open(nullptr); });
+    EXPECT_EQ(status, KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(nullptr), 0);
+    // Nothing to unregister, but with the SDK loaded the port is closed all the same.
+    EXPECT_EQ(close_traced(nullptr), "");
+    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+}
+
+TEST_F(ChipConnection, ClosingOneOfTwoLeavesTheOtherRegistered) {
+    const chip_test::SerialHandle first("PAIR-1");
+    const chip_test::SerialHandle second("PAIR-2");
+    kvt_test::capture_stdout([&] {
+        EXPECT_EQ(kvt_tp7704_rtice_open(first.get()), KVT_OK);
+        EXPECT_EQ(kvt_tp7704_rtice_open(second.get()), KVT_OK);
+    });
+    emulator.clear_journal();
+    EXPECT_EQ(close_traced(first.get()), "[RTICE] closed, unregistered sn='PAIR-1'\n");
+    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 1);
+}
+
 }  // namespace

@@ -44,9 +44,19 @@ TEST(ChipLoadPartial, FailedOpenSkipsTheMissingUninitialize) {
     const chip_test::Emulator emulator = chip_test::attach();
     emulator.clear_journal();
     emulator.force_result("openPort", 6, 0);
-    EXPECT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-0002"), KVT_ERR_CHIP_SDK);
+    kvt_test::capture_stdout([] { EXPECT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-0002"), KVT_ERR_CHIP_SDK); });
     emulator.force_result(nullptr, 0, 0);
     EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2,EMU-0002)\nopenPort()\n");
+}
+
+TEST(ChipLoadPartial, CloseSkipsTheMissingEntryPoints) {
+    const chip_test::Emulator emulator = chip_test::attach();
+    const chip_test::SerialHandle handle("EMU-0001");
+    emulator.clear_journal();
+    const std::string out = kvt_test::capture_stdout([&] { kvt_tp7704_rtice_close(handle.get()); });
+    EXPECT_EQ(out, "[RTICE] closed, unregistered sn='EMU-0001'\n");
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
+    EXPECT_EQ(emulator.journal(), "");
 }
 
 }  // namespace

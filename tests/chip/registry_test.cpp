@@ -1,5 +1,8 @@
-// The registry of open serial numbers holds 16: a 17th opens but is not registered.
+// The registry of open serial numbers: 16 entries in the order they were added; a 17th opens but
+// is not registered; a close removes its entry and makes room.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -8,31 +11,51 @@
 
 namespace {
 
-std::string open_traced(const std::string &serial, kvt_status &status) {
-    return kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open_by_sn(serial.c_str()); });
-}
-
 std::string serial(int i) { return "REG-" + std::to_string(i); }
 
-TEST(ChipRegistry, SeventeenthOpenSucceedsUnregistered) {
-    kvt_status status = KVT_ERR_INVALID_PARAM;
-    for (int i = 1; i <= 16; ++i) {
-        open_traced(serial(i), status);
-        ASSERT_EQ(status, KVT_OK) << serial(i);
-    }
-    std::string out = open_traced(serial(17), status);
-    EXPECT_EQ(status, KVT_OK);
-    EXPECT_NE(out.find("[RTICE] open OK, registered sn='REG-17'\n"), std::string::npos) << out;
+TEST(ChipRegistry, SixteenEntriesAndRemoval) {
+    std::vector<std::unique_ptr<chip_test::SerialHandle>> handles;
+    handles.push_back(nullptr);  // numbered from 1
+    for (int i = 1; i <= 17; ++i) handles.push_back(std::make_unique<chip_test::SerialHandle>(serial(i)));
+    const auto is_open = [&](int i) { return kvt_tp7704_rtice_is_open(handles[static_cast<std::size_t>(i)]->get()); };
+    const auto open = [&](int i) {
+        kvt_status status = KVT_ERR_INVALID_PARAM;
+        const std::string out =
+            kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open(handles[static_cast<std::size_t>(i)]->get()); });
+        EXPECT_EQ(status, KVT_OK) << serial(i);
+        return out;
+    };
+    const auto close = [&](int i) {
+        kvt_test::capture_stdout([&] { kvt_tp7704_rtice_close(handles[static_cast<std::size_t>(i)]->get()); });
+    };
+    const auto registered = [&] {
+        std::string list;
+        for (int i = 1; i <= 17; ++i) list += is_open(i) ? "1" : "0";
+        return list;
+    };
 
-    // The 17th opens the port again each time; the first 16 are known.
-    const chip_test::Emulator emulator = chip_test::attach();
-    emulator.clear_journal();
-    out = open_traced(serial(17), status);
-    EXPECT_EQ(status, KVT_OK);
-    EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2,REG-17)\nopenPort()\n");
-    for (int i = 1; i <= 16; ++i) {
-        EXPECT_EQ(open_traced(serial(i), status), "[RTICE] device '" + serial(i) + "' already open, skip re-init\n");
-    }
+    for (int i = 1; i <= 16; ++i) open(i);
+    // A 17th opens successfully, says so, and is not registered.
+    EXPECT_NE(open(17).find("[RTICE] open OK, registered sn='REG-17'\n"), std::string::npos);
+    EXPECT_EQ(registered(), "11111111111111110");
+
+    // Closing entries at the front, middle and back keeps the others registered.
+    close(5);
+    EXPECT_EQ(registered(), "11110111111111110");
+    close(1);
+    close(16);
+    EXPECT_EQ(registered(), "01110111111111100");
+
+    // The freed places take new entries, which the registry then knows.
+    open(17);
+    open(5);
+    open(1);
+    EXPECT_EQ(registered(), "11111111111111101");
+    EXPECT_EQ(open(17), "[RTICE] device 'REG-17' already open, skip re-init\n");
+    EXPECT_EQ(open(2), "[RTICE] device 'REG-2' already open, skip re-init\n");
+    // Full again: REG-16 opens without being registered.
+    open(16);
+    EXPECT_EQ(is_open(16), 0);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The chip connection operations on a model handle: they use only its serial number.
+#include "core/diag.h"
+#include "kvt_comm.h"
+#include "tp7704/rtice_connection.h"
+
+namespace {
+
+kvt_status handle_serial(kvt_model_handle *handle, char *serial) {
+    if (handle == nullptr) return KVT_ERR_INVALID_PARAM;
+    return kvt_model_get_sn(handle, serial, static_cast<int32_t>(kvt::rtice::kSerialSize));
+}
+
+}  // namespace
+
+extern "C" {
+
+kvt_status kvt_tp7704_rtice_open(kvt_model_handle *handle) {
+    char serial[kvt::rtice::kSerialSize] = {};
+    const kvt_status read = handle_serial(handle, serial);
+    if (read != KVT_OK) return read;
+    return kvt_tp7704_rtice_open_by_sn(serial);
+}
+
+void kvt_tp7704_rtice_close(kvt_model_handle *handle) {
+    char serial[kvt::rtice::kSerialSize] = {};
+    // The serial number as the handle holds it, not cleaned: a handle whose serial number ends in
+    // a blank never matches what its open registered.
+    if (handle_serial(handle, serial) == KVT_OK) {
+        kvt::rtice::registry_remove(serial);
+        kvt::diag_out("[RTICE] closed, unregistered sn='%s'\n", serial);
+    }
+    // The SDK has one port: it closes whichever serial numbers stay registered.
+    kvt::rtice::close_port();
+}
+
+int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle) {
+    char serial[kvt::rtice::kSerialSize] = {};
+    if (handle_serial(handle, serial) != KVT_OK) return 0;
+    return kvt::rtice::registry_contains(serial) ? 1 : 0;
+}
+
+}  // extern "C"
