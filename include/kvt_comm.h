@@ -504,10 +504,151 @@ KVT_API kvt_status kvt_tp7704_rtice_set_config_data(kvt_model_handle *handle, co
 /* ---------------------------------------------------------------------------------------------
  * Capture model: audio value conversions
  * ------------------------------------------------------------------------------------------- */
+/* Codec volume steps: step 0 is +12.0 dB, each further step 1.5 dB lower. */
+KVT_API float kvt_tp7704_codec_raw_to_db(uint8_t step);
+/* Nearest step (halves upward), saturating at 0 and 255; not-a-number gives 0. */
+KVT_API uint8_t kvt_tp7704_codec_db_to_raw(float db);
+/* Microphone gain label for index 0..7 ("Bypass", "+20dB", ...); "Unknown" otherwise. */
+KVT_API const char *kvt_tp7704_mic_volume_str(uint8_t index);
+/* Codec mixer byte: bits 0..4 are inputs 0..4, a set bit means the input is off.
+ * flags: five bytes, 1 for on; null flags are ignored. */
+KVT_API void kvt_tp7704_mixer_parse(uint8_t mixer, uint8_t *flags);
+/* Change pair for all five inputs: mask 0x1F, value with the bits of the inputs that are off. */
+KVT_API void kvt_tp7704_mixer_build(const uint8_t *flags, uint8_t *mask, uint8_t *value);
+/* Change pair for the given bit(s): mask = bit, value = 0 when on, bit when off. */
+KVT_API void kvt_tp7704_mixer_build_single(uint8_t bit, uint8_t on, uint8_t *mask, uint8_t *value);
+/* Joins the names of the set source bits (0x0001 "ADC", 0x0002 "I2S IN", 0x0004 "SPDIF",
+ * 0x0008 "UAC") with ", "; returns the whole text's length (>= buf_size when it was cut). */
+KVT_API int32_t kvt_tp7704_mixer_src_to_str(uint16_t mask, char *buf, int32_t buf_size);
+/* 1 when mask and sources share a bit, else 0. */
+KVT_API int32_t kvt_tp7704_mixer_src_has(uint16_t mask, uint16_t sources);
 
 /* ---------------------------------------------------------------------------------------------
  * Capture model: video and version formatting
  * ------------------------------------------------------------------------------------------- */
+/* The capture chip's input timing record, 48 bytes, little-endian. The aux_N members are timing
+ * values at offset N that the chip reports and the library carries without interpreting. */
+typedef struct kvt_tp7704_timing_info {
+    uint8_t  interlaced;    /* non-zero: interlaced scan */
+    uint8_t  aux_1;
+    uint8_t  aux_2;
+    uint8_t  aux_3;
+    uint8_t  vrr_type;
+    uint8_t  reserved_5;
+    uint16_t aux_6;
+    uint16_t aux_8;
+    uint16_t v_active;      /* picture height in lines */
+    uint16_t h_active;      /* picture width in pixels */
+    uint16_t aux_14;
+    uint16_t aux_16;
+    uint16_t refresh;       /* frame rate in hundredths of a hertz */
+    uint16_t aux_20;
+    uint8_t  hdr_type;
+    uint8_t  reserved_23;
+    uint16_t aux_24;
+    uint16_t aux_26;
+    uint8_t  port_type;
+    uint8_t  bit_depth;
+    uint8_t  color_format;
+    uint8_t  color_range;
+    uint8_t  aux_32;
+    uint8_t  aux_33;
+    uint8_t  hdcp;
+    uint8_t  reserved_35;
+    uint16_t aux_36;
+    uint8_t  reserved_38[2];
+    uint32_t aux_40;
+    uint32_t aux_44;
+} kvt_tp7704_timing_info;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_timing_info) == 48, tp7704_timing_info_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, vrr_type) == 4, tp7704_timing_info_vrr_type);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, aux_6) == 6, tp7704_timing_info_aux_6);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, v_active) == 10, tp7704_timing_info_v_active);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, h_active) == 12, tp7704_timing_info_h_active);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, refresh) == 18, tp7704_timing_info_refresh);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, hdr_type) == 22, tp7704_timing_info_hdr_type);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, aux_24) == 24, tp7704_timing_info_aux_24);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, port_type) == 28, tp7704_timing_info_port_type);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, color_range) == 31, tp7704_timing_info_color_range);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, hdcp) == 34, tp7704_timing_info_hdcp);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, aux_36) == 36, tp7704_timing_info_aux_36);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, aux_40) == 40, tp7704_timing_info_aux_40);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_info, aux_44) == 44, tp7704_timing_info_aux_44);
+
+/* The timing as display texts, 313 bytes; every member but scan is NUL-terminated. */
+typedef struct kvt_tp7704_timing_text {
+    char resolution[32];    /* "%ux%u": width x height */
+    char scan;              /* 'i' or 'p', no terminator */
+    char refresh[16];       /* "59.94", "60" */
+    char color_format[16];
+    char bit_depth[16];
+    char color_range[16];
+    char hdr[32];
+    char port[16];
+    char hdcp[16];
+    char vrr[24];
+    char summary[128];      /* e.g. "3840x2160p59.94 YUV420 10bit Limit" */
+} kvt_tp7704_timing_text;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_timing_text) == 313, tp7704_timing_text_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, scan) == 32, tp7704_timing_text_scan);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, refresh) == 33, tp7704_timing_text_refresh);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, color_format) == 49, tp7704_timing_text_color_format);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, bit_depth) == 65, tp7704_timing_text_bit_depth);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, color_range) == 81, tp7704_timing_text_color_range);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, hdr) == 97, tp7704_timing_text_hdr);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, port) == 129, tp7704_timing_text_port);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, hdcp) == 145, tp7704_timing_text_hdcp);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, vrr) == 161, tp7704_timing_text_vrr);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_timing_text, summary) == 185, tp7704_timing_text_summary);
+
+/* The configuration record kept in the chip's flash; both bytes are carried uninterpreted. */
+typedef struct kvt_tp7704_config_record {
+    uint8_t byte0;
+    uint8_t byte1;
+} kvt_tp7704_config_record;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_config_record) == 2, tp7704_config_record_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_config_record, byte1) == 1, tp7704_config_record_byte1);
+
+/* A four-part version number, most significant part first. */
+typedef struct kvt_tp7704_version_record {
+    uint8_t part[4];
+} kvt_tp7704_version_record;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_version_record) == 4, tp7704_version_record_size);
+
+/* EDID modes: the chip has five (0 "Default", 1 "Follow TX", 2 "Follow USB", 3 "Undefined",
+ * 4 "Mixed"); users choose from three (0 "Auto" = chip 4, 1 "Bypass" = chip 1,
+ * 2 "Pre-saved" = chip 0). Unmapped values go to chip mode 4 and user mode 0. */
+KVT_API int32_t kvt_tp7704_edid_mode_ui_to_rtice(int32_t ui_mode);
+KVT_API int32_t kvt_tp7704_edid_mode_rtice_to_ui(int32_t chip_mode);
+KVT_API const char *kvt_tp7704_edid_mode_name(uint32_t chip_mode);
+KVT_API const char *kvt_tp7704_edid_mode_ui_name(int32_t ui_mode);
+
+/* Fills text from timing (zero-filled first). */
+KVT_API kvt_status kvt_tp7704_format_timing(const kvt_tp7704_timing_info *timing,
+                                            kvt_tp7704_timing_text *text);
+/* Name of the timing record's color_range index ("Default", "Limit", "Full"). */
+KVT_API const char *kvt_tp7704_timing_color_range_name(uint8_t range);
+/* The same colour range number names a different range when set and when read back. */
+KVT_API const char *kvt_tp7704_color_range_set_name(uint8_t range);
+KVT_API const char *kvt_tp7704_color_range_get_name(uint8_t range);
+
+/* data: at least 2 bytes; only the first two are used. */
+KVT_API kvt_status kvt_tp7704_parse_config_data(const uint8_t *data, int32_t length,
+                                                kvt_tp7704_config_record *config);
+/* Writes the two bytes to data and 2 to *length. */
+KVT_API kvt_status kvt_tp7704_build_config_data(const kvt_tp7704_config_record *config,
+                                                uint8_t *data, int32_t *length);
+/* Configuration colour range: 0 "Bypass", 1 "Limited", 2 "Full". */
+KVT_API const char *kvt_tp7704_config_cr_name(uint8_t range);
+
+/* "V%d.%d.%d.%d", or "V%d.%d.%d" when part 3 is 0; returns the whole text's length (0 for
+ * null arguments or size <= 0), cut to size - 1 characters. */
+KVT_API int32_t kvt_tp7704_format_version(const kvt_tp7704_version_record *version, char *buf,
+                                          int32_t size);
 
 /* ---------------------------------------------------------------------------------------------
  * Framed network packet codec

@@ -97,10 +97,50 @@ static void check_packets(void) {
     CHECK(kvt_packet_find_sync(out + 1, 12) == -1 && kvt_packet_find_sync(out, 13) == 0);
 }
 
+static void check_capture_values(void) {
+    static const uint8_t flags[5] = {1, 0, 1, 1, 0};
+    const kvt_tp7704_version_record version = {{255, 255, 255, 255}};
+    kvt_tp7704_timing_info timing;
+    kvt_tp7704_timing_text text;
+    kvt_tp7704_config_record config;
+    uint8_t mask = 0, value = 0;
+    uint8_t data[2] = {7, 9};
+    int32_t length = 0;
+    char buf[10];
+
+    CHECK(sizeof(kvt_tp7704_timing_info) == 48 && offsetof(kvt_tp7704_timing_info, refresh) == 18);
+    CHECK(offsetof(kvt_tp7704_timing_info, hdcp) == 34 && offsetof(kvt_tp7704_timing_info, aux_44) == 44);
+    CHECK(sizeof(kvt_tp7704_timing_text) == 313 && offsetof(kvt_tp7704_timing_text, summary) == 185);
+    CHECK(offsetof(kvt_tp7704_timing_text, vrr) == 161);
+    CHECK(sizeof(kvt_tp7704_config_record) == 2 && sizeof(kvt_tp7704_version_record) == 4);
+
+    CHECK(kvt_tp7704_codec_db_to_raw(-0.75f) == 9 && kvt_tp7704_codec_raw_to_db(16) == -12.0f);
+    CHECK(strcmp(kvt_tp7704_mic_volume_str(0), "Bypass") == 0);
+    kvt_tp7704_mixer_build(flags, &mask, &value);
+    CHECK(mask == 0x1F && value == 0x12);
+    CHECK(kvt_tp7704_mixer_src_to_str(0x0003, buf, 5) == 11 && strcmp(buf, "ADC,") == 0);
+
+    memset(&timing, 0, sizeof timing);
+    timing.h_active = 3840;
+    timing.v_active = 2160;
+    timing.refresh = 5994;
+    timing.color_format = 3;
+    timing.bit_depth = 1;
+    timing.color_range = 1;
+    CHECK(kvt_tp7704_format_timing(&timing, &text) == KVT_OK);
+    CHECK(strcmp(text.summary, "3840x2160p59.94 YUV420 10bit Limit") == 0);
+    CHECK(kvt_tp7704_edid_mode_ui_to_rtice(-1) == 4 && kvt_tp7704_edid_mode_rtice_to_ui(0) == 2);
+    CHECK(strcmp(kvt_tp7704_color_range_get_name(0), "LIMIT") == 0);
+    CHECK(kvt_tp7704_parse_config_data(data, 2, &config) == KVT_OK && config.byte1 == 9);
+    CHECK(kvt_tp7704_build_config_data(&config, data, &length) == KVT_OK && length == 2);
+    CHECK(kvt_tp7704_format_version(&version, buf, sizeof buf) == 16 && strcmp(buf, "V255.255.") == 0);
+}
+
 int main(void) {
     check_command_frames();
     check_catalogue();
     check_packets();
+    check_capture_values();
     if (failures == 0) fprintf(stderr, "all checks passed\n");
     return failures == 0 ? 0 : 1;
 }
