@@ -1,5 +1,6 @@
 // The chip feature calls against the emulated SDK: argument refusals, the form in which each entry
 // point is called, success rules and what is copied out.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -303,6 +304,25 @@ TEST_F(ChipFeature, RestoreToDefaultAsksTheChip) {
     emulator.force_result("AT_RestoreToDefault", 4, 0);
     EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(handle), KVT_ERR_CHIP_SDK);
     EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(nullptr), KVT_ERR_INVALID_PARAM);
+}
+
+TEST_F(ChipFeature, ChipStateIsKeptInTheNamedFile) {
+    // The emulator keeps the chip in the file KVT_EMU_CHIP_STATE names, so that the next program
+    // sees the same chip: a header of two 32-bit words, then the state.
+    const std::string path = chip_test::environment("KVT_EMU_CHIP_STATE");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(kvt_tp7704_rtice_set_uac_gain(handle, -12), KVT_OK);
+    ASSERT_EQ(kvt_tp7704_rtice_set_edid_mode(handle, 3), KVT_OK);
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    uint32_t header[2] = {};
+    emu_rtice_chip saved{};
+    const bool read = std::fread(header, sizeof header, 1, file) == 1 && std::fread(&saved, sizeof saved, 1, file) == 1;
+    std::fclose(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(header[1], sizeof(emu_rtice_chip));
+    EXPECT_EQ(saved.uac_gain, -12);
+    EXPECT_EQ(saved.edid_mode, 3U);
 }
 
 TEST_F(ChipFeature, NullHandleIsRefusedBeforeAnyCall) {
