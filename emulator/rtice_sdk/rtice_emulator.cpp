@@ -229,6 +229,35 @@ void copy_text(char *text, int32_t size, const char *source) {
     std::strncpy(text, source, static_cast<std::size_t>(size));
 }
 
+
+// The scalar settings: read into the caller's variable, or set from a value, with the port open.
+template <typename T>
+int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
+    if (const auto forced = enter(entry)) return *forced;
+    if (!emu().port_open) return kClosedZeroRule;
+    *out = emu().chip.*field;
+    return 0;
+}
+
+template <typename T>
+int32_t set_setting(const char *entry, T value, T emu_rtice_chip::*field) {
+    if (const auto forced = enter(entry, args({static_cast<long long>(value)}))) return *forced;
+    if (!emu().port_open) return kClosedZeroRule;
+    emu().chip.*field = value;
+    save_chip();
+    return 0;
+}
+
+// The names written straight into the caller's buffer; success is `success`.
+int32_t get_name(const char *entry, char *text, int32_t size, const char *name, int32_t success,
+                 int32_t *result_len = nullptr) {
+    if (const auto forced = enter(entry, args({size}))) return *forced;
+    if (!emu().port_open) return success == 0 ? kClosedZeroRule : kClosedNonZeroRule;
+    copy_text(text, size, name);
+    if (result_len != nullptr) *result_len = static_cast<int32_t>(std::strlen(name));
+    return success;
+}
+
 }  // namespace
 
 #define EMU_ENTER(...)                                               \
@@ -305,48 +334,31 @@ int32_t AT2_Get_Customer_Ver_Example(char *text128) {
 
 #ifndef EMU_OMIT_AT_USB_Get_iProduct
 int32_t AT_USB_Get_iProduct(char *text, int32_t size) {
-    EMU_ENTER("AT_USB_Get_iProduct", args({size}));
-    EMU_NEED_PORT(kClosedNonZeroRule);
-    copy_text(text, size, emu().chip.usb_iproduct);
-    return 1;
+    return get_name("AT_USB_Get_iProduct", text, size, emu().chip.usb_iproduct, 1);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Get_UVC_Name
 int32_t AT_Get_UVC_Name(char *text, int32_t size, int32_t *result_len) {
-    EMU_ENTER("AT_Get_UVC_Name", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    copy_text(text, size, emu().chip.uvc_name);
-    if (result_len != nullptr) *result_len = static_cast<int32_t>(std::strlen(emu().chip.uvc_name));
-    return 0;
+    return get_name("AT_Get_UVC_Name", text, size, emu().chip.uvc_name, 0, result_len);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Get_UAC_Name
 int32_t AT_Get_UAC_Name(char *text, int32_t size, int32_t *result_len) {
-    EMU_ENTER("AT_Get_UAC_Name", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    copy_text(text, size, emu().chip.uac_name);
-    if (result_len != nullptr) *result_len = static_cast<int32_t>(std::strlen(emu().chip.uac_name));
-    return 0;
+    return get_name("AT_Get_UAC_Name", text, size, emu().chip.uac_name, 0, result_len);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_UAC_Get_UAC_OUT2_Name
 int32_t AT_UAC_Get_UAC_OUT2_Name(char *text, int32_t size) {
-    EMU_ENTER("AT_UAC_Get_UAC_OUT2_Name", args({size}));
-    EMU_NEED_PORT(kClosedNonZeroRule);
-    copy_text(text, size, emu().chip.uac_out2_name);
-    return 1;
+    return get_name("AT_UAC_Get_UAC_OUT2_Name", text, size, emu().chip.uac_out2_name, 1);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_UAC_Get_UAC_IN_Name
 int32_t AT_UAC_Get_UAC_IN_Name(char *text, int32_t size) {
-    EMU_ENTER("AT_UAC_Get_UAC_IN_Name", args({size}));
-    EMU_NEED_PORT(kClosedNonZeroRule);
-    copy_text(text, size, emu().chip.uac_in_name);
-    return 1;
+    return get_name("AT_UAC_Get_UAC_IN_Name", text, size, emu().chip.uac_in_name, 1);
 }
 #endif
 
@@ -361,96 +373,63 @@ int32_t AT_HdmiRX_GetRawTimingInfo(uint8_t *raw40) {
 
 #ifndef EMU_OMIT_AT_Audio_Get_HdmiDPRX_VolumeGain
 int32_t AT_Audio_Get_HdmiDPRX_VolumeGain(int16_t *gain) {
-    EMU_ENTER("AT_Audio_Get_HdmiDPRX_VolumeGain");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *gain = emu().chip.hdmidprx_gain;
-    return 0;
+    return get_setting("AT_Audio_Get_HdmiDPRX_VolumeGain", gain, &emu_rtice_chip::hdmidprx_gain);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Set_HdmiDPRX_VolumeGain
 int32_t AT_Audio_Set_HdmiDPRX_VolumeGain(int16_t gain) {
-    EMU_ENTER("AT_Audio_Set_HdmiDPRX_VolumeGain", args({gain}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.hdmidprx_gain = gain;
-    save_chip();
-    return 0;
+    return set_setting("AT_Audio_Set_HdmiDPRX_VolumeGain", gain, &emu_rtice_chip::hdmidprx_gain);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Get_UAC_VolumeGain
 int32_t AT_Audio_Get_UAC_VolumeGain(int16_t *gain) {
-    EMU_ENTER("AT_Audio_Get_UAC_VolumeGain");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *gain = emu().chip.uac_gain;
-    return 0;
+    return get_setting("AT_Audio_Get_UAC_VolumeGain", gain, &emu_rtice_chip::uac_gain);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Set_UAC_VolumeGain
 int32_t AT_Audio_Set_UAC_VolumeGain(int16_t gain) {
-    EMU_ENTER("AT_Audio_Set_UAC_VolumeGain", args({gain}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.uac_gain = gain;
-    save_chip();
-    return 0;
+    return set_setting("AT_Audio_Set_UAC_VolumeGain", gain, &emu_rtice_chip::uac_gain);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Get_I2SOut_MixerSource
 int32_t AT_Audio_Get_I2SOut_MixerSource(uint16_t *mask) {
-    EMU_ENTER("AT_Audio_Get_I2SOut_MixerSource");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *mask = emu().chip.i2sout_mixer;
-    return 0;
+    return get_setting("AT_Audio_Get_I2SOut_MixerSource", mask, &emu_rtice_chip::i2sout_mixer);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Set_I2SOut_MixerSource
 int32_t AT_Audio_Set_I2SOut_MixerSource(const uint16_t *mask) {
-    EMU_ENTER("AT_Audio_Set_I2SOut_MixerSource", args({mask != nullptr ? *mask : -1}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.i2sout_mixer = *mask;
-    save_chip();
-    return 0;
+    if (mask == nullptr) return 2;
+    return set_setting("AT_Audio_Set_I2SOut_MixerSource", *mask, &emu_rtice_chip::i2sout_mixer);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Get_UacOut2_MixerSource
 int32_t AT_Audio_Get_UacOut2_MixerSource(uint16_t *mask) {
-    EMU_ENTER("AT_Audio_Get_UacOut2_MixerSource");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *mask = emu().chip.uacout2_mixer;
-    return 0;
+    return get_setting("AT_Audio_Get_UacOut2_MixerSource", mask, &emu_rtice_chip::uacout2_mixer);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_Audio_Set_UacOut2_MixerSource
 int32_t AT_Audio_Set_UacOut2_MixerSource(const uint16_t *mask) {
-    EMU_ENTER("AT_Audio_Set_UacOut2_MixerSource", args({mask != nullptr ? *mask : -1}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.uacout2_mixer = *mask;
-    save_chip();
-    return 0;
+    if (mask == nullptr) return 2;
+    return set_setting("AT_Audio_Set_UacOut2_MixerSource", *mask, &emu_rtice_chip::uacout2_mixer);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_EDID_Get_EDID_mode
 int32_t AT_EDID_Get_EDID_mode(uint32_t *mode) {
-    EMU_ENTER("AT_EDID_Get_EDID_mode");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *mode = emu().chip.edid_mode;
-    return 0;
+    return get_setting("AT_EDID_Get_EDID_mode", mode, &emu_rtice_chip::edid_mode);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_EDID_Set_EDID_mode
 int32_t AT_EDID_Set_EDID_mode(uint32_t mode) {
-    EMU_ENTER("AT_EDID_Set_EDID_mode", args({mode}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.edid_mode = mode;
-    save_chip();
-    return 0;
+    return set_setting("AT_EDID_Set_EDID_mode", mode, &emu_rtice_chip::edid_mode);
 }
 #endif
 
@@ -519,20 +498,13 @@ int32_t AT_EDID_Flash_Set_table(uint8_t table, const uint8_t *data, int32_t size
 
 #ifndef EMU_OMIT_AT_EDID_Flash_Get_Default_table
 int32_t AT_EDID_Flash_Get_Default_table(uint8_t *table) {
-    EMU_ENTER("AT_EDID_Flash_Get_Default_table");
-    EMU_NEED_PORT(kClosedZeroRule);
-    *table = emu().chip.default_table;
-    return 0;
+    return get_setting("AT_EDID_Flash_Get_Default_table", table, &emu_rtice_chip::default_table);
 }
 #endif
 
 #ifndef EMU_OMIT_AT_EDID_Flash_Set_Default_table
 int32_t AT_EDID_Flash_Set_Default_table(uint8_t table) {
-    EMU_ENTER("AT_EDID_Flash_Set_Default_table", args({table}));
-    EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.default_table = table;
-    save_chip();
-    return 0;
+    return set_setting("AT_EDID_Flash_Set_Default_table", table, &emu_rtice_chip::default_table);
 }
 #endif
 

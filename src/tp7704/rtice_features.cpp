@@ -25,6 +25,47 @@ kvt_status terminate_text(kvt_status status, char *text, int32_t size) {
     return status;
 }
 
+// Texts the SDK writes straight into the caller's buffer with its size, succeeding with a
+// non-zero result.
+template <Entry E>
+kvt_status read_text_nonzero_ok(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    return terminate_text(call_nonzero_ok<E>(text, size), text, size);
+}
+
+// Texts the SDK writes straight into the caller's buffer with its size and a result length
+// word (set to 0, never read), succeeding with 0.
+template <Entry E>
+kvt_status read_text_with_length(kvt_model_handle *handle, char *text, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
+    int32_t result_len = 0;
+    return terminate_text(call_zero_ok<E>(text, size, &result_len), text, size);
+}
+
+template <Entry E>
+kvt_status write_gain(kvt_model_handle *handle, int16_t gain) {
+    if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
+    return call_zero_ok<E>(gain);
+}
+
+// The value reads: the entry point fills a local, copied out only on success.
+template <Entry E, typename T>
+kvt_status read_value(kvt_model_handle *handle, T *out) {
+    if (const kvt_status s = feature_guard(handle, out != nullptr); s != KVT_OK) return s;
+    T value = 0;
+    const kvt_status status = call_zero_ok<E>(&value);
+    if (status == KVT_OK) *out = value;
+    return status;
+}
+
+// The mixer source writes: the entry point takes the mask through a pointer.
+template <Entry E>
+kvt_status write_mask(kvt_model_handle *handle, uint16_t mask) {
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    const uint16_t value = mask;
+    return call_zero_ok<E>(&value);
+}
+
 }  // namespace
 
 extern "C" {
@@ -39,92 +80,59 @@ kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char 
 }
 
 kvt_status kvt_tp7704_rtice_get_usb_iproduct(kvt_model_handle *handle, char *text, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    return terminate_text(call_nonzero_ok<Entry::AT_USB_Get_iProduct>(text, size), text, size);
+    return read_text_nonzero_ok<Entry::AT_USB_Get_iProduct>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uvc_name(kvt_model_handle *handle, char *text, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    int32_t result_len = 0;
-    return terminate_text(call_zero_ok<Entry::AT_Get_UVC_Name>(text, size, &result_len), text, size);
+    return read_text_with_length<Entry::AT_Get_UVC_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_name(kvt_model_handle *handle, char *text, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    int32_t result_len = 0;
-    return terminate_text(call_zero_ok<Entry::AT_Get_UAC_Name>(text, size, &result_len), text, size);
+    return read_text_with_length<Entry::AT_Get_UAC_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *text, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    return terminate_text(call_nonzero_ok<Entry::AT_UAC_Get_UAC_OUT2_Name>(text, size), text, size);
+    return read_text_nonzero_ok<Entry::AT_UAC_Get_UAC_OUT2_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    return terminate_text(call_nonzero_ok<Entry::AT_UAC_Get_UAC_IN_Name>(text, size), text, size);
+    return read_text_nonzero_ok<Entry::AT_UAC_Get_UAC_IN_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_hdmidprx_gain(kvt_model_handle *handle, int16_t *gain) {
-    if (const kvt_status s = feature_guard(handle, gain != nullptr); s != KVT_OK) return s;
-    int16_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_HdmiDPRX_VolumeGain>(&value);
-    if (status == KVT_OK) *gain = value;
-    return status;
+    return read_value<Entry::AT_Audio_Get_HdmiDPRX_VolumeGain>(handle, gain);
 }
 
 kvt_status kvt_tp7704_rtice_set_hdmidprx_gain(kvt_model_handle *handle, int16_t gain) {
-    if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_Audio_Set_HdmiDPRX_VolumeGain>(gain);
+    return write_gain<Entry::AT_Audio_Set_HdmiDPRX_VolumeGain>(handle, gain);
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_gain(kvt_model_handle *handle, int16_t *gain) {
-    if (const kvt_status s = feature_guard(handle, gain != nullptr); s != KVT_OK) return s;
-    int16_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_UAC_VolumeGain>(&value);
-    if (status == KVT_OK) *gain = value;
-    return status;
+    return read_value<Entry::AT_Audio_Get_UAC_VolumeGain>(handle, gain);
 }
 
 kvt_status kvt_tp7704_rtice_set_uac_gain(kvt_model_handle *handle, int16_t gain) {
-    if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_Audio_Set_UAC_VolumeGain>(gain);
+    return write_gain<Entry::AT_Audio_Set_UAC_VolumeGain>(handle, gain);
 }
 
 kvt_status kvt_tp7704_rtice_get_i2sout_mixer_src(kvt_model_handle *handle, uint16_t *mask) {
-    if (const kvt_status s = feature_guard(handle, mask != nullptr); s != KVT_OK) return s;
-    uint16_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_I2SOut_MixerSource>(&value);
-    if (status == KVT_OK) *mask = value;
-    return status;
+    return read_value<Entry::AT_Audio_Get_I2SOut_MixerSource>(handle, mask);
 }
 
 kvt_status kvt_tp7704_rtice_set_i2sout_mixer_src(kvt_model_handle *handle, uint16_t mask) {
-    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
-    const uint16_t value = mask;
-    return call_zero_ok<Entry::AT_Audio_Set_I2SOut_MixerSource>(&value);
+    return write_mask<Entry::AT_Audio_Set_I2SOut_MixerSource>(handle, mask);
 }
 
 kvt_status kvt_tp7704_rtice_get_uacout2_mixer_src(kvt_model_handle *handle, uint16_t *mask) {
-    if (const kvt_status s = feature_guard(handle, mask != nullptr); s != KVT_OK) return s;
-    uint16_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_Audio_Get_UacOut2_MixerSource>(&value);
-    if (status == KVT_OK) *mask = value;
-    return status;
+    return read_value<Entry::AT_Audio_Get_UacOut2_MixerSource>(handle, mask);
 }
 
 kvt_status kvt_tp7704_rtice_set_uacout2_mixer_src(kvt_model_handle *handle, uint16_t mask) {
-    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
-    const uint16_t value = mask;
-    return call_zero_ok<Entry::AT_Audio_Set_UacOut2_MixerSource>(&value);
+    return write_mask<Entry::AT_Audio_Set_UacOut2_MixerSource>(handle, mask);
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_mode(kvt_model_handle *handle, uint32_t *mode) {
-    if (const kvt_status s = feature_guard(handle, mode != nullptr); s != KVT_OK) return s;
-    uint32_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_EDID_Get_EDID_mode>(&value);
-    if (status == KVT_OK) *mode = value;
-    return status;
+    return read_value<Entry::AT_EDID_Get_EDID_mode>(handle, mode);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_mode(kvt_model_handle *handle, uint32_t mode) {
