@@ -422,6 +422,12 @@ KVT_API kvt_status kvt_tp7704_rtice_get_uac_name(kvt_model_handle *handle, char 
 KVT_API kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *text, int32_t size);
 KVT_API kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size);
 
+/* The timing of the HDMI input, unpacked from the chip's packed form (the record is defined with
+ * the video formatting below). */
+struct kvt_tp7704_timing_info;
+KVT_API kvt_status kvt_tp7704_rtice_get_hdmirx_timing(kvt_model_handle *handle,
+                                                      struct kvt_tp7704_timing_info *timing);
+
 /* Audio gains, accepted from KVT_TP7704_GAIN_MIN to KVT_TP7704_GAIN_MAX when set. */
 #define KVT_TP7704_GAIN_MIN (-72)
 #define KVT_TP7704_GAIN_MAX 30

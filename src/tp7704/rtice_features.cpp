@@ -4,6 +4,7 @@
 
 #include "kvt_comm.h"
 #include "tp7704/rtice_calls.h"
+#include "tp7704/rtice_timing.h"
 
 using namespace kvt::rtice;
 
@@ -97,6 +98,15 @@ kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *te
 
 kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size) {
     return read_text_nonzero_ok<Entry::AT_UAC_Get_UAC_IN_Name>(handle, text, size);
+}
+
+kvt_status kvt_tp7704_rtice_get_hdmirx_timing(kvt_model_handle *handle, kvt_tp7704_timing_info *timing) {
+    static_assert(sizeof(kvt_tp7704_timing_info) == kTimingRecordSize);
+    if (const kvt_status s = feature_guard(handle, timing != nullptr); s != KVT_OK) return s;
+    uint8_t raw[kRawTimingSize] = {};
+    const kvt_status status = call_zero_ok<Entry::AT_HdmiRX_GetRawTimingInfo>(static_cast<uint8_t *>(raw));
+    if (status == KVT_OK) unpack_timing(raw, reinterpret_cast<uint8_t *>(timing));
+    return status;
 }
 
 kvt_status kvt_tp7704_rtice_get_hdmidprx_gain(kvt_model_handle *handle, int16_t *gain) {

@@ -114,6 +114,64 @@ TEST_F(ChipFeature, CustomerVersionComesThroughA128ByteBuffer) {
     EXPECT_EQ(kvt_tp7704_rtice_get_customer_version(handle, text, 0), KVT_ERR_INVALID_PARAM);
 }
 
+// ---- input timing --------------------------------------------------------------------------------
+
+TEST_F(ChipFeature, InputTimingIsUnpackedIntoTheRecord) {
+    uint8_t *raw = chip->raw_timing;
+    std::memset(raw, 0, 40);
+    raw[0] = 0xB5;  // interlaced, then 2, 3, 2 in the next three bytes
+    raw[1] = 2;     // VRR type
+    raw[6] = 0x70;  // v_active 2160 (the third 16-bit value)
+    raw[7] = 0x08;
+    raw[8] = 0x00;  // h_active 3840
+    raw[9] = 0x0F;
+    raw[14] = 0x6A;  // refresh 5994
+    raw[15] = 0x17;
+    raw[18] = 3;     // HDR type
+    raw[23] = 1;     // port type
+    raw[24] = 2;     // bit depth
+    raw[25] = 1;     // colour format
+    raw[26] = 1;     // colour range
+    raw[29] = 4;     // HDCP
+    raw[32] = 0x78;  // first 32-bit value 0x12345678
+    raw[33] = 0x56;
+    raw[34] = 0x34;
+    raw[35] = 0x12;
+    kvt_tp7704_timing_info timing;
+    std::memset(&timing, 0xEE, sizeof timing);
+    EXPECT_EQ(kvt_tp7704_rtice_get_hdmirx_timing(handle, &timing), KVT_OK);
+    EXPECT_EQ(timing.interlaced, 1);
+    EXPECT_EQ(timing.aux_1, 2);
+    EXPECT_EQ(timing.aux_2, 3);
+    EXPECT_EQ(timing.aux_3, 2);
+    EXPECT_EQ(timing.vrr_type, 2);
+    EXPECT_EQ(timing.reserved_5, 0xEE);  // padding is not written
+    EXPECT_EQ(timing.v_active, 2160);
+    EXPECT_EQ(timing.h_active, 3840);
+    EXPECT_EQ(timing.refresh, 5994);
+    EXPECT_EQ(timing.hdr_type, 3);
+    EXPECT_EQ(timing.port_type, 1);
+    EXPECT_EQ(timing.bit_depth, 2);
+    EXPECT_EQ(timing.color_format, 1);
+    EXPECT_EQ(timing.color_range, 1);
+    EXPECT_EQ(timing.hdcp, 4);
+    EXPECT_EQ(timing.aux_40, 0x12345678U);
+    EXPECT_EQ(emulator.journal(), "AT_HdmiRX_GetRawTimingInfo()\n");
+
+    // The record formats as the chip's input.
+    kvt_tp7704_timing_text text;
+    EXPECT_EQ(kvt_tp7704_format_timing(&timing, &text), KVT_OK);
+    EXPECT_STREQ(text.resolution, "3840x2160");
+    EXPECT_EQ(text.scan, 'i');
+
+    emulator.force_result("AT_HdmiRX_GetRawTimingInfo", 1, 0);
+    std::memset(&timing, 0xEE, sizeof timing);
+    EXPECT_EQ(kvt_tp7704_rtice_get_hdmirx_timing(handle, &timing), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(timing.interlaced, 0xEE);
+    EXPECT_EQ(kvt_tp7704_rtice_get_hdmirx_timing(handle, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_rtice_get_hdmirx_timing(nullptr, &timing), KVT_ERR_INVALID_PARAM);
+}
+
 // ---- gains, mixer sources, EDID mode -------------------------------------------------------------
 
 struct GainCase {

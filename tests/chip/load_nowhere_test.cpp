@@ -41,6 +41,7 @@ TEST(ChipLoadNowhere, EveryChipOperationIsNotReady) {
     uint8_t value = 0;
     uint16_t version = 0;
     uint32_t length = 0;
+    kvt_tp7704_timing_info timing;
     for (kvt_model_handle *handle : {chip_test::any_handle(), static_cast<kvt_model_handle *>(nullptr)}) {
         const std::vector<std::function<kvt_status()>> calls = {
             [&] { return kvt_tp7704_rtice_get_customer_version(handle, text, 256); },
@@ -49,6 +50,7 @@ TEST(ChipLoadNowhere, EveryChipOperationIsNotReady) {
             [&] { return kvt_tp7704_rtice_get_uac_name(handle, text, 256); },
             [&] { return kvt_tp7704_rtice_get_uac_out2_name(handle, text, 256); },
             [&] { return kvt_tp7704_rtice_get_uac_in_name(handle, text, 256); },
+            [&] { return kvt_tp7704_rtice_get_hdmirx_timing(handle, &timing); },
             [&] { return kvt_tp7704_rtice_get_hdmidprx_gain(handle, &gain); },
             [&] { return kvt_tp7704_rtice_set_hdmidprx_gain(handle, 0); },
             [&] { return kvt_tp7704_rtice_get_uac_gain(handle, &gain); },
