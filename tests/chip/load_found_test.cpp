@@ -1,5 +1,6 @@
 // The chip SDK found by one of the three load strategies (the scenario this program runs in):
-// beside the library, beside the program, or through the loader's search.
+// beside the library, beside the program, or through the loader's search (also when the program's
+// own folder is too long to look in).
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,15 +14,22 @@ using chip_test::environment;
 
 TEST(ChipLoad, StopsAtTheFirstStrategyThatFindsTheSdk) {
     const std::string scenario = environment("KVT_TEST_SCENARIO");
-    ASSERT_TRUE(scenario == "library_dir" || scenario == "program_dir" || scenario == "search_path");
+    ASSERT_TRUE(scenario == "library_dir" || scenario == "program_dir" || scenario == "search_path" ||
+                scenario == "long_program_dir");
     ASSERT_EQ(chip_test::loaded_sdk(), nullptr);
 
     kvt_status status = KVT_ERR_INVALID_PARAM;
     const std::string out = kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open_by_sn("EMU-0001"); });
     ASSERT_EQ(status, KVT_OK);
 
-    const int strategy = scenario == "library_dir" ? 1 : scenario == "program_dir" ? 2 : 3;
-    std::string expected = chip_test::tried_lines(strategy);
+    std::string expected;
+    if (scenario == "long_program_dir") {
+        // The program's path does not fit the loader's buffer: no "exe dir" strategy at all.
+        ASSERT_GE(environment("KVT_TEST_PROGRAM_DIR").size(), 260U);
+        expected = chip_test::tried_lines(1) + "[RTICE] Trying DLL name only: " + chip_test::sdk_file_name() + "\n";
+    } else {
+        expected = chip_test::tried_lines(scenario == "library_dir" ? 1 : scenario == "program_dir" ? 2 : 3);
+    }
     expected += chip_test::loaded_lines();
     expected +=
         "[RTICE] initialize()...\n"
