@@ -78,12 +78,7 @@ TEST_F(DeviceLayer, GetInfoSendsTheQueryAndParsesVersionsAndControlFlag) {
     const kvt_emu::ProductId id = attach_and_open("SN-INFO");
     kvt_version_info info;
     ASSERT_EQ(kvt_device_get_info(dev_, &info), KVT_OK);
-    EXPECT_STREQ(info.version[0], "V1.2");
-    EXPECT_STREQ(info.version[1], "V3.4.5");
-    EXPECT_STREQ(info.version[2], "V6.7.8.9");
-    EXPECT_STREQ(info.version[3], "V0.0.1");
-    EXPECT_STREQ(info.version[4], "V2.0");
-    EXPECT_EQ(info.controllable, 1);
+    kvt_test::expect_default_versions(info);
 
     const auto frames = kvt_test::take_frames(id);
     ASSERT_EQ(frames.size(), 1u);

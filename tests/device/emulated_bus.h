@@ -66,6 +66,17 @@ inline std::vector<kvt_emu::ReceivedFrame> take_frames(kvt_emu::ProductId id) {
     return frames;
 }
 
+// The texts of the emulator's default version bytes (1 2 | 0 0 | 3 4 5 0 | 6 7 8 9 | 0 0 1 0 |
+// 2 0 0 0), and no control lock.
+inline void expect_default_versions(const kvt_version_info &info) {
+    EXPECT_STREQ(info.version[0], "V1.2");
+    EXPECT_STREQ(info.version[1], "V3.4.5");
+    EXPECT_STREQ(info.version[2], "V6.7.8.9");
+    EXPECT_STREQ(info.version[3], "V0.0.1");
+    EXPECT_STREQ(info.version[4], "V2.0");
+    EXPECT_EQ(info.controllable, 1);
+}
+
 // Every scenario starts with the device layer up and ends with an empty bus.
 class EmulatedBusTest : public testing::Test {
 protected:
