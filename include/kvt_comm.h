@@ -392,6 +392,77 @@ KVT_API void kvt_comm_cleanup(void);
 /* ---------------------------------------------------------------------------------------------
  * Capture model: codec and firmware commands
  * ------------------------------------------------------------------------------------------- */
+#define KVT_CODEC_TIMEOUT_MS         2000
+#define KVT_CODEC_CHANNEL_HEADPHONE  1
+#define KVT_CODEC_CHANNEL_LINE       2
+#define KVT_CODEC_CHANNEL_MIC        3
+
+/* Codec state as values. Levels count 1.5 dB steps from 0 dB (step 0 = level 8 = +12.0 dB). */
+typedef struct kvt_tp7704_codec_volume {
+    int32_t hp_level;
+    float   hp_db;
+    int32_t hp_mute;
+    int32_t line_level;
+    float   line_db;
+    int32_t line_mute;
+    int32_t mic_gain;              /* microphone gain index */
+    float   mic_db;                /* always 0.0 */
+    int32_t mic_mute;
+    uint8_t mixer;                 /* codec mixer byte as received: bit i set = input i off */
+    uint8_t reserved[3];
+} kvt_tp7704_codec_volume;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_codec_volume) == 40, codec_volume_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_volume, line_level) == 12, codec_volume_line_level);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_volume, mic_gain) == 24, codec_volume_mic_gain);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_volume, mic_mute) == 32, codec_volume_mic_mute);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_volume, mixer) == 36, codec_volume_mixer);
+
+/* Codec state with display texts. */
+typedef struct kvt_tp7704_codec_parsed {
+    int32_t hp_level;
+    float   hp_db;
+    char    hp_db_text[16];        /* "%.1fdB" */
+    uint8_t hp_mute;
+    uint8_t reserved[3];
+    int32_t line_level;
+    float   line_db;
+    char    line_db_text[16];
+    uint8_t line_mute;
+    uint8_t mic_gain;
+    char    mic_gain_text[16];
+    uint8_t mic_mute;
+    uint8_t mixer_on[5];           /* 1 = mixer input on */
+} kvt_tp7704_codec_parsed;
+
+KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_codec_parsed) == 76, codec_parsed_size);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, hp_db_text) == 8, codec_parsed_hp_db_text);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, hp_mute) == 24, codec_parsed_hp_mute);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, line_level) == 28, codec_parsed_line_level);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, line_db_text) == 36, codec_parsed_line_db_text);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, line_mute) == 52, codec_parsed_line_mute);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, mic_gain) == 53, codec_parsed_mic_gain);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, mic_gain_text) == 54, codec_parsed_mic_gain_text);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, mic_mute) == 70, codec_parsed_mic_mute);
+KVT_LAYOUT_CHECK(offsetof(kvt_tp7704_codec_parsed, mixer_on) == 71, codec_parsed_mixer_on);
+
+KVT_API kvt_status kvt_tp7704_get_codec_volume(kvt_model_handle *handle,
+                                               kvt_tp7704_codec_volume *volume);
+KVT_API kvt_status kvt_tp7704_set_codec_volume(kvt_model_handle *handle, uint8_t channel,
+                                               uint8_t value);
+KVT_API kvt_status kvt_tp7704_set_codec_mute(kvt_model_handle *handle, uint8_t channel,
+                                             uint8_t mute);
+/* mask selects the mixer bits to change, value gives their new state (set bit = input off). */
+KVT_API kvt_status kvt_tp7704_set_codec_mixer(kvt_model_handle *handle, uint8_t mask,
+                                              uint8_t value);
+KVT_API kvt_status kvt_tp7704_factory_reset_codec(kvt_model_handle *handle);
+KVT_API kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_version_info *info);
+KVT_API kvt_status kvt_tp7704_set_hp_volume_db(kvt_model_handle *handle, float db);
+KVT_API kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db);
+/* Gain index 0 to 7; 8 or more is refused without any exchange. */
+KVT_API kvt_status kvt_tp7704_set_mic_volume(kvt_model_handle *handle, uint8_t gain_index);
+KVT_API kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
+                                               kvt_tp7704_codec_parsed *parsed);
 
 /* ---------------------------------------------------------------------------------------------
  * Capture model: chip SDK loader, connections and feature calls
