@@ -578,6 +578,11 @@ KVT_API kvt_status kvt_tp7704_rtice_get_config_data(kvt_model_handle *handle, ui
 KVT_API kvt_status kvt_tp7704_rtice_set_config_data(kvt_model_handle *handle, const uint8_t *data,
                                                     int32_t length);
 
+/* Full restore of the capture model, in this order: the chip's defaults, the codec reset over
+ * the handle's USB connection (kvt_tp7704_factory_reset_codec), then the factory configuration
+ * data (0, 0). Stops at the first step that fails and returns its status; nothing is undone. */
+KVT_API kvt_status kvt_tp7704_full_restore(kvt_model_handle *handle);
+
 /* ---------------------------------------------------------------------------------------------
  * Capture model: audio value conversions
  * ------------------------------------------------------------------------------------------- */

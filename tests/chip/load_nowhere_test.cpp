@@ -81,6 +81,8 @@ TEST(ChipLoadNowhere, EveryChipOperationIsNotReady) {
             EXPECT_EQ(calls[i](), KVT_ERR_NOT_READY) << "operation " << i << (handle ? "" : ", null handle");
         }
     }
+    EXPECT_EQ(kvt_tp7704_full_restore(chip_test::any_handle()), KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_tp7704_full_restore(nullptr), KVT_ERR_INVALID_PARAM);
     // Import and export test their own arguments first, then report through what they call.
     EXPECT_EQ(kvt_tp7704_rtice_import_edid_flash(nullptr, 1, "x", bytes, 128, nullptr), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(kvt_tp7704_rtice_import_edid_flash(chip_test::any_handle(), 1, "x", bytes, 128, nullptr),

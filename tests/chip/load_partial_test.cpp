@@ -35,6 +35,7 @@ TEST(ChipLoadPartial, OperationsOnMissingEntryPointsFailWithoutACall) {
     EXPECT_EQ(kvt_tp7704_rtice_get_usb_iproduct(chip_test::any_handle(), text, sizeof text), KVT_ERR_CHIP_SDK);
     EXPECT_STREQ(text, "untouched");
     EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(chip_test::any_handle()), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_full_restore(chip_test::any_handle()), KVT_ERR_CHIP_SDK);
     // What the SDK has still works.
     EXPECT_EQ(kvt_tp7704_rtice_get_uvc_name(chip_test::any_handle(), text, sizeof text), KVT_OK);
     EXPECT_EQ(emulator.journal(), "AT_Get_UVC_Name(64)\n");
