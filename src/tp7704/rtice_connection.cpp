@@ -40,6 +40,14 @@ int32_t select_port(const char *serial) {
 
 }  // namespace
 
+std::size_t clean_serial(const char *serial, char *clean) {
+    // Serial numbers often arrive with trailing blanks or a line end.
+    kvt_strncpy(clean, serial, kSerialSize);
+    std::size_t length = std::strlen(clean);
+    while (length > 0 && static_cast<unsigned char>(clean[length - 1]) <= 32) clean[--length] = '\0';
+    return length;
+}
+
 kvt_status open_port(const char *serial) {
     const kvt_status loaded = load_sdk();
     if (loaded != KVT_OK) return loaded;
@@ -83,13 +91,8 @@ extern "C" kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial) {
     using namespace kvt::rtice;
     if (serial == nullptr || serial[0] == '\0') return KVT_ERR_INVALID_PARAM;
 
-    // Serial numbers often arrive with trailing blanks or a line end; bytes of 128 and above are
-    // part of the text.
     char clean[kSerialSize];
-    kvt_strncpy(clean, serial, sizeof clean);
-    std::size_t length = std::strlen(clean);
-    while (length > 0 && static_cast<unsigned char>(clean[length - 1]) <= 32) clean[--length] = '\0';
-    if (length == 0) return KVT_ERR_INVALID_PARAM;
+    if (clean_serial(serial, clean) == 0) return KVT_ERR_INVALID_PARAM;
 
     if (registry_contains(clean)) {
         kvt::diag_out("[RTICE] device '%s' already open, skip re-init\n", clean);

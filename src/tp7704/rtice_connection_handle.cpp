@@ -23,10 +23,12 @@ kvt_status kvt_tp7704_rtice_open(kvt_model_handle *handle) {
 
 void kvt_tp7704_rtice_close(kvt_model_handle *handle) {
     char serial[kvt::rtice::kSerialSize] = {};
-    // The serial number as the handle holds it, not cleaned: a handle whose serial number ends in
-    // a blank never matches what its open registered.
     if (handle_serial(handle, serial) == KVT_OK) {
-        kvt::rtice::registry_remove(serial);
+        // The open registered the cleaned serial number: that is the entry to remove, or a later
+        // open of this handle would take the closed port for open.
+        char clean[kvt::rtice::kSerialSize];
+        kvt::rtice::clean_serial(serial, clean);
+        kvt::rtice::registry_remove(clean);
         kvt::diag_out("[RTICE] closed, unregistered sn='%s'\n", serial);
     }
     // The SDK has one port: it closes whichever serial numbers stay registered.
@@ -34,6 +36,8 @@ void kvt_tp7704_rtice_close(kvt_model_handle *handle) {
 }
 
 int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle) {
+    // The serial number as the handle holds it, not cleaned: a handle whose serial number ends in
+    // a blank reads as not open even while its cleaned serial number is registered.
     char serial[kvt::rtice::kSerialSize] = {};
     if (handle_serial(handle, serial) != KVT_OK) return 0;
     return kvt::rtice::registry_contains(serial) ? 1 : 0;

@@ -202,10 +202,16 @@ TEST_F(ChipConnection, HandleSerialNumberEndingInABlank) {
     const std::string out = kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open(handle.get()); });
     EXPECT_EQ(status, KVT_OK);
     EXPECT_NE(out.find("[RTICE] open OK, registered sn='BLANK-1'\n"), std::string::npos) << out;
-    // Open cleans the serial number; the query and the close use it as the handle holds it.
-    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
-    EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='BLANK-1 '\n");
     EXPECT_EQ(open_traced("BLANK-1", status), "[RTICE] device 'BLANK-1' already open, skip re-init\n");
+    // The query uses the serial number as the handle holds it.
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
+
+    // The close removes what the open registered, so that opening the handle again opens the
+    // port again rather than taking the closed port for open.
+    EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='BLANK-1 '\n");
+    EXPECT_EQ(emulator.port_open(), 0);
+    kvt_test::capture_stdout([&] { EXPECT_EQ(kvt_tp7704_rtice_open(handle.get()), KVT_OK); });
+    EXPECT_EQ(emulator.port_open(), 1);
 }
 
 TEST_F(ChipConnection, NullHandle) {
