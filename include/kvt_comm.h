@@ -482,7 +482,7 @@ KVT_API kvt_status kvt_tp7704_rtice_open(kvt_model_handle *handle);
 KVT_API kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial);
 /* Unregisters the handle's serial number and closes the SDK's port. */
 KVT_API void kvt_tp7704_rtice_close(kvt_model_handle *handle);
-/* 1 when the handle's serial number is registered, else 0. */
+/* 1 when the handle's serial number, exactly as the handle holds it, is registered, else 0. */
 KVT_API int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle);
 
 /* Texts: on success the buffer's last byte (size - 1) is always NUL. */
