@@ -238,7 +238,8 @@ KVT_API kvt_status kvt_usb_pack_query_dev_info(uint8_t *frame, uint32_t *frame_l
 /* Carries the first min(strlen(name), 24) bytes of name in a 24-byte zero-filled field. */
 KVT_API kvt_status kvt_usb_pack_set_device_name(const char *name, uint8_t *frame, uint32_t *frame_len);
 KVT_API kvt_status kvt_usb_pack_get_device_name(uint8_t *frame, uint32_t *frame_len);
-/* payload may be null; then payload_len bytes of the frame are counted but not written. */
+/* payload may be null; then payload_len bytes of the frame are counted but not written.
+ * payload_len above 65511 (a frame length beyond the 16-bit length field) is refused. */
 KVT_API kvt_status kvt_usb_pack_cmd_packet(uint8_t command, const uint8_t *payload,
                                            uint16_t payload_len, uint8_t *frame,
                                            uint32_t *frame_len);

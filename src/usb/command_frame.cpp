@@ -16,10 +16,13 @@ constexpr std::uint8_t end_byte = 0xAE;
 // The zero-filled payload of the two query commands.
 constexpr std::uint16_t query_payload_len = 512;
 constexpr std::size_t name_field_len = 24;
+constexpr std::uint16_t max_payload_len = 0xFFFF - command_frame_overhead;
 
 kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
                 std::uint8_t *frame, std::uint32_t *frame_len) {
     if (frame == nullptr || frame_len == nullptr) return KVT_ERR_INVALID_PARAM;
+    // The length field could not hold the frame's length: the device would read a wrong frame.
+    if (payload_len > max_payload_len) return KVT_ERR_INVALID_PARAM;
     *frame_len = static_cast<std::uint32_t>(build_command_frame(command, payload, payload_len, frame));
     return KVT_OK;
 }
@@ -33,8 +36,7 @@ std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *paylo
 
     frame[0] = 0xA5;
     frame[1] = 0x6C;
-    // At most 65535 + 24: the field keeps the low 16 bits, as the wire format has no more room.
-    store_le16(frame + 2, static_cast<std::uint16_t>(length & 0xFFFFU));
+    store_le16(frame + 2, static_cast<std::uint16_t>(length));
     frame[4] = 0x81;
     frame[5] = 0x01;
     frame[6] = 0x03;

@@ -29,29 +29,38 @@ Bytes header(uint8_t length_lo, uint8_t length_hi) {
 
 Bytes frame_of(size_t length, const uint8_t *frame) { return Bytes(frame, frame + length); }
 
-TEST(CommandFrame, QueryDeviceInformationWithTagZero) {
-    std::array<uint8_t, KVT_FRAME_SIZE> frame;
-    frame.fill(0xCC);
-    uint32_t length = 0;
-    kvt::fix_next_frame_tag_for_test(0);
-    ASSERT_EQ(kvt_usb_pack_query_dev_info(frame.data(), &length), KVT_OK);
-    EXPECT_EQ(length, 576U);
-    const Bytes expected =
-        concat({header(0x18, 0x02), {0x14, 0, 0, 0, 0}, zeros(512), {0xC4, 0x01, 0xAE}, zeros(40)});
-    ASSERT_EQ(expected.size(), 576U);
-    EXPECT_EQ(frame_of(576, frame.data()), expected);
+using Packer = kvt_status (*)(uint8_t *frame, uint32_t *frame_len);
+
+kvt_status pack_version_query(uint8_t *frame, uint32_t *frame_len) {
+    return kvt_usb_pack_cmd_packet(KVT_CMD_GET_VERSION_INFO, nullptr, 0, frame, frame_len);
 }
 
-TEST(CommandFrame, VersionQueryWithoutPayload) {
-    std::array<uint8_t, KVT_FRAME_SIZE> frame;
-    frame.fill(0xCC);
-    uint32_t length = 0;
-    kvt::fix_next_frame_tag_for_test(0);
-    ASSERT_EQ(kvt_usb_pack_cmd_packet(KVT_CMD_GET_VERSION_INFO, nullptr, 0, frame.data(), &length), KVT_OK);
-    EXPECT_EQ(length, 576U);
-    const Bytes expected =
-        concat({header(0x18, 0x00), {0x16, 0, 0, 0, 0}, {0xC4, 0x01, 0xAE}, zeros(552)});
-    EXPECT_EQ(frame_of(576, frame.data()), expected);
+TEST(CommandFrame, FixedFramesWithTagZero) {
+    struct Case {
+        const char *what;
+        Packer pack;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"device information query", kvt_usb_pack_query_dev_info,
+         concat({header(0x18, 0x02), {0x14, 0, 0, 0, 0}, zeros(512), {0xC4, 0x01, 0xAE}, zeros(40)})},
+        // The same as the query but for the command byte, which adds 6 to the sum.
+        {"device name query", kvt_usb_pack_get_device_name,
+         concat({header(0x18, 0x02), {0x1A, 0, 0, 0, 0}, zeros(512), {0xCA, 0x01, 0xAE}, zeros(40)})},
+        {"version query without payload", pack_version_query,
+         concat({header(0x18, 0x00), {0x16, 0, 0, 0, 0}, {0xC4, 0x01, 0xAE}, zeros(552)})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.expected.size(), 576U);
+        std::array<uint8_t, KVT_FRAME_SIZE> frame;
+        frame.fill(0xCC);
+        uint32_t length = 0;
+        kvt::fix_next_frame_tag_for_test(0);
+        ASSERT_EQ(c.pack(frame.data(), &length), KVT_OK);
+        EXPECT_EQ(length, 576U);
+        EXPECT_EQ(frame_of(576, frame.data()), c.expected);
+    }
 }
 
 TEST(CommandFrame, TagIsStoredLeastSignificantByteFirstAndCountsInChecksum) {
@@ -97,25 +106,12 @@ TEST(CommandFrame, SetDeviceNameCarriesTheNameInA24ByteField) {
     EXPECT_EQ(frame_of(2, frame.data() + 45), (Bytes{0x62, 0x02}));
 }
 
-TEST(CommandFrame, GetDeviceNameIsCommand26WithZeroPayload) {
-    std::array<uint8_t, KVT_FRAME_SIZE> frame;
-    frame.fill(0xCC);
-    uint32_t length = 0;
-    kvt::fix_next_frame_tag_for_test(0);
-    ASSERT_EQ(kvt_usb_pack_get_device_name(frame.data(), &length), KVT_OK);
-    EXPECT_EQ(length, 576U);
-    // Same as the device-information query but for the command byte, which adds 6 to the sum.
-    const Bytes expected =
-        concat({header(0x18, 0x02), {0x1A, 0, 0, 0, 0}, zeros(512), {0xCA, 0x01, 0xAE}, zeros(40)});
-    EXPECT_EQ(frame_of(576, frame.data()), expected);
-}
-
 TEST(CommandFrame, LargePayloadsEndAtTheEndByteWithoutFill) {
     struct Case {
         uint16_t payload_len;
         uint32_t frame_len;
     };
-    for (const Case c : {Case{552, 576}, Case{553, 577}, Case{1000, 1024}}) {
+    for (const Case c : {Case{552, 576}, Case{553, 577}, Case{1000, 1024}, Case{65511, 65535}}) {
         SCOPED_TRACE(c.payload_len);
         const Bytes payload(c.payload_len, 0x01);
         Bytes frame(c.frame_len + 8, 0xCC);
@@ -160,6 +156,11 @@ TEST(CommandFrame, PackersRefuseMissingBuffers) {
     EXPECT_EQ(kvt_usb_pack_set_device_name("A", frame.data(), nullptr), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(kvt_usb_pack_cmd_packet(1, nullptr, 0, nullptr, &length), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(kvt_usb_pack_cmd_packet(1, nullptr, 0, frame.data(), nullptr), KVT_ERR_INVALID_PARAM);
+    // 65512 + 24 bytes do not fit the 16-bit length field.
+    std::vector<uint8_t> large(65536 + 24, 0xCC);
+    EXPECT_EQ(kvt_usb_pack_cmd_packet(1, nullptr, 65512, large.data(), &length), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_usb_pack_cmd_packet(1, nullptr, 65535, large.data(), &length), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(large, std::vector<uint8_t>(65536 + 24, 0xCC));
     EXPECT_EQ(length, 7U);
     EXPECT_EQ(frame_of(KVT_FRAME_SIZE, frame.data()), Bytes(KVT_FRAME_SIZE, 0xCC));
 }
