@@ -107,6 +107,12 @@ TEST_F(DeviceLayer, QueryFailuresNameTheirStep) {
     EXPECT_EQ(kvt_device_get_name(dev_, name, sizeof name), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(last_error(), "Failed to parse device name response");
 
+    set_faults(id, kvt_emu::Faults{.answer_length = 10});
+    EXPECT_EQ(kvt_device_get_info(dev_, &info), KVT_ERR_BAD_RESPONSE);
+    EXPECT_EQ(last_error(), "Failed to parse device info response");
+    EXPECT_EQ(kvt_device_get_name(dev_, name, sizeof name), KVT_ERR_BAD_RESPONSE);
+    EXPECT_EQ(last_error(), "Failed to parse device name response");
+
     // A success afterwards leaves the message of the last failure in place.
     set_faults(id, kvt_emu::Faults{});
     EXPECT_EQ(kvt_device_get_info(dev_, &info), KVT_OK);

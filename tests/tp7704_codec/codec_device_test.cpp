@@ -122,6 +122,11 @@ TEST_F(CodecDevice, HostSessionSendsExactlyTheDescribedFrames) {
     const kvt_emu::CodecState reset = bus().state(product_).codec;
     EXPECT_EQ(reset.hp_step, kvt_emu::CodecState{}.hp_step);
     EXPECT_EQ(reset.mixer, kvt_emu::CodecState{}.mixer);
+    kvt_tp7704_codec_volume after_reset;
+    ASSERT_EQ(kvt_tp7704_get_codec_volume(handle_, &after_reset), KVT_OK);
+    EXPECT_EQ(after_reset.hp_level, 8 - kvt_emu::CodecState{}.hp_step);
+    EXPECT_EQ(after_reset.hp_mute, 0);
+    EXPECT_EQ(after_reset.mixer, kvt_emu::CodecState{}.mixer);
 }
 
 TEST_F(CodecDevice, SetCommandsPassTheirBytesUnchanged) {
