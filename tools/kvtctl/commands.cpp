@@ -8,6 +8,8 @@ namespace kvtctl {
 void run_list(Context &context);
 void run_info(Context &context);
 void run_name(Context &context);
+void run_edid(Context &context);
+void run_config(Context &context);
 
 const std::vector<Command> &commands() {
     static const std::vector<Command> table = {
@@ -19,6 +21,23 @@ const std::vector<Command> &commands() {
          "controllable is 'no' when the device has its control lock set.\n", {}, false, run_info},
         {"name", "name SERIAL [NEW]", "show a product's name, or set it to NEW (1 to 24 bytes)",
          "The name is read back from the device after a change.\n", {}, false, run_name},
+        {"edid", "edid SERIAL ACTION ...", "manage the EDID slots in the chip's flash and the receiver's EDID",
+         "actions:\n"
+         "  list                                   the six slots, their names and the default\n"
+         "  import FILE [--slot N] [--name TEXT]   write an EDID file into slot N (0 to 5), or\n"
+         "                                         into the first unnamed slot 1 to 5; the name\n"
+         "                                         has at most 31 bytes\n"
+         "  export SLOT FILE                       save the EDID of a slot (its own length)\n"
+         "  default [N]                            show the default slot, or make slot N the default\n"
+         "  rx-get FILE                            save the EDID the HDMI receiver presents\n"
+         "  rx-set FILE                            make the HDMI receiver present an EDID file\n"
+         "An EDID file has 128, 256, 384 or 512 bytes; any other file is refused before anything\n"
+         "is written.\n",
+         {"slot", "name"}, false, run_edid},
+        {"config", "config SERIAL [get | set BYTE...]", "show or write the configuration data in the chip's flash",
+         "'set' writes 1 to 27 byte values (decimal or 0x hexadecimal), replacing the stored data;\n"
+         "the data read back holds all 27 bytes of the field.\n",
+         {}, false, run_config},
         {"version", "version", "show the version of the kvt_comm library in use", "", {}, false, run_version},
     };
     return table;

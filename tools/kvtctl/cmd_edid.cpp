@@ -1,0 +1,155 @@
+// edid: the EDID tables in the capture chip's flash slots and on its HDMI receiver.
+#include <cstring>
+
+#include "cli.h"
+#include "failure.h"
+#include "files.h"
+#include "chip_connection.h"
+#include "product.h"
+#include "values.h"
+
+namespace kvtctl {
+
+namespace {
+
+constexpr int slot_count = KVT_TP7704_EDID_SLOT_COUNT;
+constexpr std::size_t name_field = KVT_TP7704_EDID_NAME_SIZE;
+constexpr std::size_t table_size = KVT_TP7704_EDID_READ_SIZE;  // what a slot or the receiver holds
+
+// An EDID is one to four 128-byte blocks.
+void require_edid_size(const std::vector<std::uint8_t> &edid, const std::string &path) {
+    const std::size_t size = edid.size();
+    if (size == 0 || size % 128 != 0 || size > table_size) {
+        usage_error("'" + path + "' has " + std::to_string(size) +
+                    " bytes; an EDID file has 128, 256, 384 or 512 bytes");
+    }
+}
+
+// Byte 126 of the base block counts the extension blocks (VESA E-EDID).
+std::size_t edid_length(const std::uint8_t *table) {
+    const std::size_t length = (static_cast<std::size_t>(table[126]) + 1) * 128;
+    return length > table_size ? table_size : length;
+}
+
+void report_slots(Context &context, const std::string &serial, kvt_model_handle *chip) {
+    char names[slot_count][name_field];
+    std::memset(names, 0, sizeof names);
+    check(kvt_tp7704_rtice_get_edid_flash_name_list(chip, &names[0][0]), "cannot read the EDID slot names of " + serial);
+    uint8_t default_slot = 0;
+    check(kvt_tp7704_rtice_get_edid_flash_default(chip, &default_slot), "cannot read the default EDID slot of " + serial);
+    Node report = Node::object();
+    report.add("serial_number", Node::text(serial));
+    report.add("default_slot", Node::integer(default_slot));
+    Node &slots = report.add("slots", Node::array());
+    for (int slot = 0; slot < slot_count; ++slot) {
+        const std::string name = fixed_text(names[slot], name_field);
+        Node &row = slots.push(Node::object());
+        row.add("slot", Node::integer(slot));
+        row.add("name", name.empty() ? Node::null_value() : Node::text(name));
+        row.add("default", Node::boolean(slot == default_slot));
+    }
+    context.out.report(report);
+}
+
+void edid_import(Context &context, const std::string &serial) {
+    const std::string &path = context.word(2, "FILE");
+    context.at_most(3);
+    const std::string *slot_text = context.option("slot");
+    const uint8_t slot = slot_text != nullptr ? static_cast<uint8_t>(parse_integer(*slot_text, 0, slot_count - 1, "--slot"))
+                                              : static_cast<uint8_t>(KVT_TP7704_EDID_SLOT_AUTO);
+    const std::string *name = context.option("name");
+    if (name != nullptr && name->size() >= name_field) {
+        usage_error("an EDID slot name has at most " + std::to_string(name_field - 1) + " bytes; '" + *name + "' has " +
+                    std::to_string(name->size()));
+    }
+    const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
+    require_edid_size(edid, path);
+    require_capture_model(find_product(serial), "edid");
+    ChipConnection chip(serial);
+    uint8_t chosen = slot;
+    check(kvt_tp7704_rtice_import_edid_flash(chip.handle(), slot, name != nullptr ? name->c_str() : nullptr, edid.data(),
+                                             static_cast<uint32_t>(edid.size()), &chosen),
+          "cannot import '" + path + "' into " + serial);
+    Node report = Node::object();
+    report.add("serial_number", Node::text(serial));
+    report.add("slot", Node::integer(chosen));
+    report.add("name", name != nullptr ? Node::text(*name) : Node::null_value());
+    report.add("size", Node::integer(static_cast<long long>(edid.size())));
+    context.out.report(report);
+}
+
+void report_written(Context &context, const std::string &serial, const std::string &path, std::size_t size) {
+    Node report = Node::object();
+    report.add("serial_number", Node::text(serial));
+    report.add("file", Node::text(path));
+    report.add("size", Node::integer(static_cast<long long>(size)));
+    context.out.report(report);
+}
+
+}  // namespace
+
+void run_edid(Context &context) {
+    const std::string &serial = context.word(0, "SERIAL");
+    const std::string &action = context.word(1, "an action (list, import, export, default, rx-get or rx-set)");
+    const bool importing = action == "import";
+    if (!importing && (context.option("slot") != nullptr || context.option("name") != nullptr)) {
+        usage_error("--slot and --name belong to 'edid SERIAL import'");
+    }
+    if (importing) {
+        edid_import(context, serial);
+        return;
+    }
+    if (action == "list") {
+        context.at_most(2);
+        require_capture_model(find_product(serial), "edid");
+        ChipConnection chip(serial);
+        report_slots(context, serial, chip.handle());
+    } else if (action == "export") {
+        const auto slot = static_cast<uint8_t>(parse_integer(context.word(2, "SLOT"), 0, slot_count - 1, "SLOT"));
+        const std::string &path = context.word(3, "FILE");
+        context.at_most(4);
+        require_capture_model(find_product(serial), "edid");
+        ChipConnection chip(serial);
+        std::uint8_t table[table_size] = {};
+        uint32_t length = 0;
+        check(kvt_tp7704_rtice_export_edid_flash(chip.handle(), slot, table, static_cast<int32_t>(sizeof table), &length),
+              "cannot export EDID slot " + std::to_string(slot) + " of " + serial);
+        write_output_file(path, table, length);
+        report_written(context, serial, path, length);
+    } else if (action == "default") {
+        context.at_most(3);
+        const bool setting = context.has_word(2);
+        const auto slot = setting ? static_cast<uint8_t>(parse_integer(context.line.words[2], 0, slot_count - 1, "SLOT")) : 0;
+        require_capture_model(find_product(serial), "edid");
+        ChipConnection chip(serial);
+        if (setting) {
+            check(kvt_tp7704_rtice_set_edid_flash_default(chip.handle(), slot), "cannot set the default EDID slot of " + serial);
+        }
+        report_slots(context, serial, chip.handle());
+    } else if (action == "rx-get") {
+        const std::string &path = context.word(2, "FILE");
+        context.at_most(3);
+        require_capture_model(find_product(serial), "edid");
+        ChipConnection chip(serial);
+        std::uint8_t table[table_size] = {};
+        check(kvt_tp7704_rtice_get_edid_ddc_rx(chip.handle(), table, static_cast<int32_t>(sizeof table)),
+              "cannot read the receiver EDID of " + serial);
+        const std::size_t length = edid_length(table);
+        write_output_file(path, table, length);
+        report_written(context, serial, path, length);
+    } else if (action == "rx-set") {
+        const std::string &path = context.word(2, "FILE");
+        context.at_most(3);
+        const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
+        require_edid_size(edid, path);
+        require_capture_model(find_product(serial), "edid");
+        ChipConnection chip(serial);
+        check(kvt_tp7704_rtice_set_edid_ddc_rx(chip.handle(), edid.data(), static_cast<int32_t>(edid.size())),
+              "cannot write the receiver EDID of " + serial);
+        report_written(context, serial, path, edid.size());
+    } else {
+        usage_error("unknown edid action '" + action + "' (expected list, import, export, default, rx-get or rx-set)");
+    }
+}
+
+}  // namespace kvtctl
