@@ -58,8 +58,10 @@ def refused(words, status, fragment, stdin=""):
 
 def offline_checks():
     out = ok("--help")
-    for command in ("list", "info SERIAL", "name SERIAL", "edid SERIAL", "config SERIAL"):
+    for command in ("list", "info SERIAL", "name SERIAL", "codec SERIAL", "chip SERIAL", "edid SERIAL",
+                    "config SERIAL"):
         check(command in out, "kvtctl --help does not mention %r" % command)
+    check("settings:" in ok("codec", "--help"), "kvtctl codec --help lists no settings")
     check(ok("help", "edid") == ok("edid", "--help"), "kvtctl help edid differs from kvtctl edid --help")
     rc, out, err = kvtctl()
     check(rc == 2 and out == "" and "usage: kvtctl" in err, "kvtctl without a command: %d %r" % (rc, err))
@@ -73,6 +75,17 @@ def offline_checks():
         (["list", "--slot", "1"], "'list' takes no option '--slot'"),
         (["info", "X", "--yes"], "'info' takes no option '--yes'"),
         (["name", "X", "a" * 25], "1 to 24 bytes"),
+        (["codec", "X", "set"], "needs at least one SETTING=VALUE"),
+        (["codec", "X", "set", "headphone"], "SETTING=VALUE"),
+        (["codec", "X", "set", "bass=3"], "unknown codec setting 'bass'"),
+        (["codec", "X", "set", "headphone=+13"], "headphone volume must be a level"),
+        (["codec", "X", "set", "mixer-5=on"], "mixer input"),
+        (["codec", "X", "set", "mic-gain=+60dB"], "microphone gain must be one of Bypass"),
+        (["codec", "X", "set", "line-mute=maybe"], "line-mute must be on or off"),
+        (["codec", "X", "louder"], "unknown codec action 'louder'"),
+        (["chip", "X", "set", "hdmi-gain=31"], "hdmi-gain must be a whole number from -72 to 30"),
+        (["chip", "X", "set", "i2s-mixer=hdmi"], "comma-separated list of ADC"),
+        (["chip", "X", "set", "color-range=vivid"], "color-range must be one of AUTO"),
         (["edid", "X"], "missing an action"),
         (["edid", "X", "export", "6", "f"], "SLOT must be a whole number from 0 to 5"),
         (["edid", "X", "list", "--slot", "2"], "--slot and --name belong to 'edid SERIAL import'"),
@@ -123,6 +136,8 @@ def device_checks():
     check(doc("name", SWITCHER, "n" * 24)["name"] == "n" * 24, "a 24-byte name")
     check([p["name"] for p in doc("list")["products"]] == ["Studio capture", "n" * 24], "names in the list")
 
+    codec_checks()
+    chip_checks()
     edid_checks()
     config_checks()
     refusal_checks()
@@ -131,10 +146,80 @@ def device_checks():
 def snapshot():
     """Everything a refused command must leave as it was."""
     return {
+        "codec": doc("codec", CAPTURE),
+        "chip": doc("chip", CAPTURE),
         "edid": doc("edid", CAPTURE, "list"),
         "config": doc("config", CAPTURE),
         "names": [p["name"] for p in doc("list")["products"]],
     }
+
+
+def codec_checks():
+    state = doc("codec", CAPTURE)
+    check(state == {"serial_number": CAPTURE,
+                    "headphone": {"volume": "0.0dB", "volume_db": 0.0, "level": 0, "muted": False},
+                    "line": {"volume": "0.0dB", "volume_db": 0.0, "level": 0, "muted": False},
+                    "microphone": {"gain": "+35dB", "gain_index": 4, "muted": False},
+                    "mixer_inputs_on": [True] * 5},
+          "kvtctl --json codec at the start: %r" % state)
+    check(ok("codec", CAPTURE) ==
+          "serial number:   TP7704-000001\n"
+          "headphone:\n  volume:    0.0dB\n  volume db: 0.0\n  level:     0\n  muted:     no\n"
+          "line:\n  volume:    0.0dB\n  volume db: 0.0\n  level:     0\n  muted:     no\n"
+          "microphone:\n  gain:       +35dB\n  gain index: 4\n  muted:      no\n"
+          "mixer inputs on: yes, yes, yes, yes, yes\n",
+          "kvtctl codec text: %r" % ok("codec", CAPTURE))
+    # Settings apply in order and the new state is printed; -6.7 dB is the nearest step, -6.0.
+    state = doc("codec", CAPTURE, "set", "headphone=-6.7dB", "line=+12", "mic-gain=bypass", "line-mute=on",
+                "mixer-2=off", "mixer-4=off", "mixer-4=on")
+    check(state["headphone"] == {"volume": "-6.0dB", "volume_db": -6.0, "level": -4, "muted": False} and
+          state["line"] == {"volume": "12.0dB", "volume_db": 12.0, "level": 8, "muted": True} and
+          state["microphone"] == {"gain": "Bypass", "gain_index": 0, "muted": False} and
+          state["mixer_inputs_on"] == [True, True, False, True, True],
+          "kvtctl --json codec set: %r" % state)
+    check(doc("codec", CAPTURE) == state, "the codec state did not persist to the next command")
+    state = doc("codec", CAPTURE, "set", "mic-gain=7", "mic-mute=on", "headphone=-370.5")
+    check(state["microphone"] == {"gain": "+50dB", "gain_index": 7, "muted": True} and
+          state["headphone"]["level"] == -247, "kvtctl codec set mic-gain=7: %r" % state)
+    check(doc("codec", CAPTURE, "reset")["headphone"]["level"] == 0, "kvtctl codec reset")
+    refused(["codec", SWITCHER], 2, "'codec' works on the TP7704-4K only; KX3510-000002 is a KX3510-12G")
+
+
+def chip_checks():
+    chip = doc("chip", CAPTURE)
+    check(chip.get("customer_version") == "EMU-7704 v1.0.0" and chip.get("usb_product") == "EMU 4K Capture" and
+          chip.get("uvc_name") == "EMU 4K Video" and chip.get("uac_name") == "EMU 4K Audio" and
+          chip.get("uac_out2_name") == "EMU 4K Audio Out" and chip.get("uac_in_name") == "EMU 4K Audio In",
+          "kvtctl --json chip names: %r" % chip)
+    timing = chip.get("input_timing") or {}
+    check(set(timing) == {"summary", "resolution", "scan", "refresh_hz", "color_format", "bit_depth", "color_range",
+                          "hdr", "port", "hdcp", "vrr"} and
+          timing["summary"] == "%s%s%s %s %s %s" % (timing["resolution"], timing["scan"][0], timing["refresh_hz"],
+                                                     timing["color_format"], timing["bit_depth"],
+                                                     timing["color_range"]),
+          "kvtctl --json chip timing: %r" % timing)
+    check(chip.get("edid_mode") == {"name": "Bypass", "chip_mode": 1, "chip_name": "Follow TX"} and
+          chip.get("i2s_out_mixer") == {"mask": 1, "sources": "ADC"} and
+          chip.get("uac_out2_mixer") == {"mask": 3, "sources": "ADC, I2S IN"} and
+          chip.get("hdmi_gain") == 0 and chip.get("uac_gain") == 0 and
+          chip.get("color_range") == {"name": "LIMIT", "value": 0},
+          "kvtctl --json chip settings: %r" % chip)
+    chip = doc("chip", CAPTURE, "set", "edid-mode=auto", "hdmi-gain=-72", "uac-gain=30", "i2s-mixer=adc,spdif,uac",
+               "uac-out2-mixer=none", "color-range=shrink")
+    check(chip.get("edid_mode") == {"name": "Auto", "chip_mode": 4, "chip_name": "Mixed"} and
+          chip.get("hdmi_gain") == -72 and chip.get("uac_gain") == 30 and
+          chip.get("i2s_out_mixer") == {"mask": 13, "sources": "ADC, SPDIF, UAC"} and
+          chip.get("uac_out2_mixer") == {"mask": 0, "sources": ""} and
+          chip.get("color_range", {}).get("value") == 4,
+          "kvtctl --json chip set: %r" % chip)
+    text = ok("chip", CAPTURE, "set", "edid-mode=pre-saved")
+    check("edid mode:\n  name:      Pre-saved\n  chip mode: 0\n  chip name: Default\n" in text,
+          "kvtctl chip set text: %r" % text)
+    # The chip SDK's trace lines stay off standard output, and --verbose shows them on stderr.
+    rc, out, err = kvtctl("--json", "--verbose", "chip", CAPTURE)
+    check(rc == 0 and json.loads(out)["serial_number"] == CAPTURE and "[RTICE]" in err and "[RTICE]" not in out,
+          "kvtctl --verbose chip: %d %r" % (rc, err[:200]))
+    refused(["chip", SWITCHER], 2, "'chip' works on the TP7704-4K only")
 
 
 def edid_checks():
@@ -203,6 +288,10 @@ def refusal_checks():
     good = os.path.join(args.work, "sample-1.bin")
     before = snapshot()
     for words, fragment in [
+        (["codec", CAPTURE, "set", "headphone=-3", "bass=1"], "unknown codec setting 'bass'"),
+        (["codec", CAPTURE, "set", "line-mute=on", "headphone=13"], "headphone volume must be a level"),
+        (["chip", CAPTURE, "set", "uac-gain=-10", "hdmi-gain=-73"], "hdmi-gain must be a whole number"),
+        (["chip", CAPTURE, "set", "edid-mode=mixed"], "edid-mode must be one of Auto, Bypass, Pre-saved"),
         (["edid", CAPTURE, "import", short], "has 200 bytes; an EDID file has 128, 256, 384 or 512 bytes"),
         (["edid", CAPTURE, "import", big], "is larger than 512 bytes"),
         (["edid", CAPTURE, "import", empty], "has 0 bytes"),
@@ -216,7 +305,6 @@ def refusal_checks():
     ]:
         refused(words, 2, fragment)
     check(snapshot() == before, "a refused command changed the device")
-
 
 
 def main():

@@ -6,7 +6,7 @@ namespace kvtctl {
 
 ChipConnection::ChipConnection(const std::string &serial) {
     check(kvt_model_create_sn_handle(serial.c_str(), &handle_), "cannot reach the chip of " + serial);
-    const kvt_status status = kvt_tp7704_rtice_open_by_sn(serial.c_str());
+    const kvt_status status = kvt_tp7704_rtice_open(handle_);
     if (status != KVT_OK) {
         kvt_model_destroy(handle_);
         check(status, "cannot reach the chip of " + serial);
@@ -14,6 +14,7 @@ ChipConnection::ChipConnection(const std::string &serial) {
 }
 
 ChipConnection::~ChipConnection() {
+    kvt_tp7704_rtice_close(handle_);
     kvt_model_destroy(handle_);
 }
 

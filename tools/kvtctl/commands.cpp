@@ -8,6 +8,8 @@ namespace kvtctl {
 void run_list(Context &context);
 void run_info(Context &context);
 void run_name(Context &context);
+void run_codec(Context &context);
+void run_chip(Context &context);
 void run_edid(Context &context);
 void run_config(Context &context);
 
@@ -21,6 +23,36 @@ const std::vector<Command> &commands() {
          "controllable is 'no' when the device has its control lock set.\n", {}, false, run_info},
         {"name", "name SERIAL [NEW]", "show a product's name, or set it to NEW (1 to 24 bytes)",
          "The name is read back from the device after a change.\n", {}, false, run_name},
+        {"codec", "codec SERIAL [set SETTING=VALUE... | reset]", "show or change the audio codec of a capture device",
+         "Without an action the codec state is shown; after a change the new state is shown.\n"
+         "\n"
+         "settings:\n"
+         "  headphone=DB       headphone volume, +12.0 down to -370.5 dB in 1.5 dB steps (nearest)\n"
+         "  line=DB            line output volume, same scale\n"
+         "  mic-gain=GAIN      microphone gain: Bypass, +20dB, +24dB, +30dB, +35dB, +40dB, +44dB,\n"
+         "                     +50dB (or the index 0 to 7)\n"
+         "  headphone-mute=on|off, line-mute=on|off, mic-mute=on|off\n"
+         "  mixer-N=on|off     codec mixer input N (0 to 4)\n"
+         "'reset' returns the codec to its factory settings.\n"
+         "\n"
+         "example: kvtctl codec SERIAL set headphone=-6 line-mute=on mixer-2=off\n",
+         {}, false, run_codec},
+        {"chip", "chip SERIAL [set SETTING=VALUE...]", "show or change the capture chip's settings",
+         "Shows the chip's customer version, its USB, UVC and UAC names, the HDMI input timing (a\n"
+         "one-line summary and every field), the audio gains and mixer sources, the EDID mode and\n"
+         "the colour range. A field the chip cannot report shows as '-' and the exit status is 1.\n"
+         "\n"
+         "settings:\n"
+         "  hdmi-gain=N        HDMI/DP input audio gain, -72 to 30\n"
+         "  uac-gain=N         USB audio gain, -72 to 30\n"
+         "  i2s-mixer=SOURCES  sources of the I2S output mixer: a comma-separated list of ADC,\n"
+         "                     I2S-IN, SPDIF, UAC, or none, or the mask as a number\n"
+         "  uac-out2-mixer=SOURCES  sources of the second USB audio output's mixer, likewise\n"
+         "  edid-mode=MODE     Auto, Bypass or Pre-saved\n"
+         "  color-range=RANGE  AUTO, LIMIT, FULL, EXPAND or SHRINK\n"
+         "\n"
+         "example: kvtctl chip SERIAL set edid-mode=bypass uac-gain=-6\n",
+         {}, false, run_chip},
         {"edid", "edid SERIAL ACTION ...", "manage the EDID slots in the chip's flash and the receiver's EDID",
          "actions:\n"
          "  list                                   the six slots, their names and the default\n"

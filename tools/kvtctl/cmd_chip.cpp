@@ -1,0 +1,192 @@
+// chip: the capture chip's settings through the chip SDK.
+#include <cstring>
+#include <functional>
+
+#include "cli.h"
+#include "failure.h"
+#include "chip_connection.h"
+#include "product.h"
+#include "settings.h"
+#include "values.h"
+
+namespace kvtctl {
+
+namespace {
+
+constexpr int user_edid_modes = 3;
+constexpr int color_ranges = 5;
+constexpr int mixer_sources = 4;
+
+std::string mixer_source_name(int bit) {
+    char name[32] = {};
+    kvt_tp7704_mixer_src_to_str(static_cast<uint16_t>(1u << bit), name, static_cast<int32_t>(sizeof name));
+    return name;
+}
+
+Node mixer_sources_node(uint16_t mask) {
+    char names[128] = {};
+    kvt_tp7704_mixer_src_to_str(mask, names, static_cast<int32_t>(sizeof names));
+    Node node = Node::object();
+    node.add("mask", Node::integer(mask));
+    node.add("sources", Node::text(names));
+    return node;
+}
+
+// Reads every field it can; a field that fails is reported as null, and the first failure
+// decides the exit status once the report has been printed.
+class FieldReader {
+public:
+    explicit FieldReader(Node &report) : report_(report) {}
+
+    void read(const std::string &key, const std::function<kvt_status(Node &)> &reader) {
+        Node value;
+        const kvt_status status = reader(value);
+        report_.add(key, status == KVT_OK ? std::move(value) : Node::null_value());
+        if (status != KVT_OK && first_failure_ == KVT_OK) {
+            first_failure_ = status;
+            failed_key_ = key;
+        }
+    }
+
+    void read_text(const std::string &key, kvt_status (*reader)(kvt_model_handle *, char *, int32_t),
+                   kvt_model_handle *handle) {
+        read(key, [&](Node &value) {
+            char text[256] = {};
+            const kvt_status status = reader(handle, text, static_cast<int32_t>(sizeof text));
+            value = Node::text(text);
+            return status;
+        });
+    }
+
+    void finish(const std::string &serial) const {
+        check(first_failure_, "cannot read the " + label_of(failed_key_) + " of " + serial);
+    }
+
+private:
+    Node &report_;
+    kvt_status first_failure_ = KVT_OK;
+    std::string failed_key_;
+};
+
+Node timing_node(const kvt_tp7704_timing_info &timing) {
+    kvt_tp7704_timing_text text;
+    std::memset(&text, 0, sizeof text);
+    kvt_tp7704_format_timing(&timing, &text);
+    Node node = Node::object();
+    node.add("summary", Node::text(fixed_text(text.summary, sizeof text.summary)));
+    node.add("resolution", Node::text(fixed_text(text.resolution, sizeof text.resolution)));
+    node.add("scan", Node::text(text.scan == 'i' ? "interlaced" : "progressive"));
+    node.add("refresh_hz", Node::text(fixed_text(text.refresh, sizeof text.refresh)));
+    node.add("color_format", Node::text(fixed_text(text.color_format, sizeof text.color_format)));
+    node.add("bit_depth", Node::text(fixed_text(text.bit_depth, sizeof text.bit_depth)));
+    node.add("color_range", Node::text(fixed_text(text.color_range, sizeof text.color_range)));
+    node.add("hdr", Node::text(fixed_text(text.hdr, sizeof text.hdr)));
+    node.add("port", Node::text(fixed_text(text.port, sizeof text.port)));
+    node.add("hdcp", Node::text(fixed_text(text.hdcp, sizeof text.hdcp)));
+    node.add("vrr", Node::text(fixed_text(text.vrr, sizeof text.vrr)));
+    return node;
+}
+
+void report_chip(Context &context, const std::string &serial, kvt_model_handle *chip) {
+    Node report = Node::object();
+    report.add("serial_number", Node::text(serial));
+    FieldReader fields(report);
+    fields.read_text("customer_version", kvt_tp7704_rtice_get_customer_version, chip);
+    fields.read_text("usb_product", kvt_tp7704_rtice_get_usb_iproduct, chip);
+    fields.read_text("uvc_name", kvt_tp7704_rtice_get_uvc_name, chip);
+    fields.read_text("uac_name", kvt_tp7704_rtice_get_uac_name, chip);
+    fields.read_text("uac_out2_name", kvt_tp7704_rtice_get_uac_out2_name, chip);
+    fields.read_text("uac_in_name", kvt_tp7704_rtice_get_uac_in_name, chip);
+    fields.read("input_timing", [&](Node &value) {
+        kvt_tp7704_timing_info timing;
+        std::memset(&timing, 0, sizeof timing);
+        const kvt_status status = kvt_tp7704_rtice_get_hdmirx_timing(chip, &timing);
+        value = timing_node(timing);
+        return status;
+    });
+    fields.read("hdmi_gain", [&](Node &value) {
+        int16_t gain = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_hdmidprx_gain(chip, &gain);
+        value = Node::integer(gain);
+        return status;
+    });
+    fields.read("uac_gain", [&](Node &value) {
+        int16_t gain = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_uac_gain(chip, &gain);
+        value = Node::integer(gain);
+        return status;
+    });
+    fields.read("i2s_out_mixer", [&](Node &value) {
+        uint16_t mask = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_i2sout_mixer_src(chip, &mask);
+        value = mixer_sources_node(mask);
+        return status;
+    });
+    fields.read("uac_out2_mixer", [&](Node &value) {
+        uint16_t mask = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_uacout2_mixer_src(chip, &mask);
+        value = mixer_sources_node(mask);
+        return status;
+    });
+    fields.read("edid_mode", [&](Node &value) {
+        uint32_t mode = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_edid_mode(chip, &mode);
+        const int32_t user_mode = kvt_tp7704_edid_mode_rtice_to_ui(static_cast<int32_t>(mode));
+        value = Node::object();
+        value.add("name", Node::text(kvt_tp7704_edid_mode_ui_name(user_mode)));
+        value.add("chip_mode", Node::integer(mode));
+        value.add("chip_name", Node::text(kvt_tp7704_edid_mode_name(mode)));
+        return status;
+    });
+    fields.read("color_range", [&](Node &value) {
+        uint8_t range = 0;
+        const kvt_status status = kvt_tp7704_rtice_get_color_range(chip, 0, &range);
+        value = Node::object();
+        value.add("name", Node::text(kvt_tp7704_color_range_get_name(range)));
+        value.add("value", Node::integer(range));
+        return status;
+    });
+    context.out.report(report);
+    fields.finish(serial);
+}
+
+Apply parse_setting(const std::string &key, const std::string &value) {
+    if (key == "hdmi-gain" || key == "uac-gain") {
+        const auto gain = static_cast<int16_t>(parse_integer(value, KVT_TP7704_GAIN_MIN, KVT_TP7704_GAIN_MAX, key));
+        if (key == "hdmi-gain") return [gain](kvt_model_handle *h) { return kvt_tp7704_rtice_set_hdmidprx_gain(h, gain); };
+        return [gain](kvt_model_handle *h) { return kvt_tp7704_rtice_set_uac_gain(h, gain); };
+    }
+    if (key == "i2s-mixer" || key == "uac-out2-mixer") {
+        const auto mask = static_cast<uint16_t>(parse_flag_set(value, mixer_sources, mixer_source_name, 0xFFFF, key));
+        if (key == "i2s-mixer") return [mask](kvt_model_handle *h) { return kvt_tp7704_rtice_set_i2sout_mixer_src(h, mask); };
+        return [mask](kvt_model_handle *h) { return kvt_tp7704_rtice_set_uacout2_mixer_src(h, mask); };
+    }
+    if (key == "edid-mode") {
+        const int user_mode = parse_named(value, user_edid_modes, [](int i) { return std::string(kvt_tp7704_edid_mode_ui_name(i)); }, key);
+        const auto mode = static_cast<uint32_t>(kvt_tp7704_edid_mode_ui_to_rtice(user_mode));
+        return [mode](kvt_model_handle *h) { return kvt_tp7704_rtice_set_edid_mode(h, mode); };
+    }
+    if (key == "color-range") {
+        const auto range = static_cast<uint8_t>(parse_named(
+            value, color_ranges, [](int i) { return std::string(kvt_tp7704_color_range_set_name(static_cast<uint8_t>(i))); }, key));
+        return [range](kvt_model_handle *h) { return kvt_tp7704_rtice_set_color_range(h, range); };
+    }
+    usage_error("unknown chip setting '" + key + "' (see 'kvtctl chip --help')");
+}
+
+}  // namespace
+
+void run_chip(Context &context) {
+    const std::string &serial = context.word(0, "SERIAL");
+    std::vector<Setting> settings;
+    if (context.has_word(1)) {
+        if (context.line.words[1] != "set") usage_error("unknown chip action '" + context.line.words[1] + "' (expected set)");
+        settings = parse_settings(context, 2, parse_setting);
+    }
+    require_capture_model(find_product(serial), "chip");
+    ChipConnection chip(serial);
+    apply_settings(settings, chip.handle(), serial);
+    report_chip(context, serial, chip.handle());
+}
+
+}  // namespace kvtctl
