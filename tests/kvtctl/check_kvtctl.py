@@ -59,7 +59,7 @@ def refused(words, status, fragment, stdin=""):
 def offline_checks():
     out = ok("--help")
     for command in ("list", "info SERIAL", "name SERIAL", "codec SERIAL", "chip SERIAL", "edid SERIAL",
-                    "config SERIAL"):
+                    "config SERIAL", "restore SERIAL"):
         check(command in out, "kvtctl --help does not mention %r" % command)
     check("settings:" in ok("codec", "--help"), "kvtctl codec --help lists no settings")
     check(ok("help", "edid") == ok("edid", "--help"), "kvtctl help edid differs from kvtctl edid --help")
@@ -141,6 +141,7 @@ def device_checks():
     edid_checks()
     config_checks()
     refusal_checks()
+    restore_checks()
 
 
 def snapshot():
@@ -222,6 +223,15 @@ def chip_checks():
     refused(["chip", SWITCHER], 2, "'chip' works on the TP7704-4K only")
 
 
+def restore_checks():
+    doc("codec", CAPTURE, "set", "headphone=-9")
+    rc, out, err = kvtctl("--json", "restore", CAPTURE, stdin="Y\n")
+    check(rc == 0 and err.endswith("[y/N] ") and json.loads(out or "{}").get("restored") is True,
+          "kvtctl restore answered Y: %d %r %r" % (rc, out, err))
+    check(doc("codec", CAPTURE)["headphone"]["level"] == 0, "restore did not reset the codec")
+    check(doc("config", CAPTURE)["data"] == [0] * 27, "restore did not write the factory configuration")
+    check(doc("chip", CAPTURE)["edid_mode"]["chip_mode"] == 1, "restore did not restore the chip's defaults")
+    check(doc("restore", CAPTURE, "--yes") == {"serial_number": CAPTURE, "restored": True}, "kvtctl restore --yes")
 def edid_checks():
     listing = doc("edid", CAPTURE, "list")
     check(listing.get("default_slot") == 0 and
@@ -304,6 +314,13 @@ def refusal_checks():
         (["edid", SWITCHER, "list"], "'edid' works on the TP7704-4K only"),
     ]:
         refused(words, 2, fragment)
+    # restore asks first on standard error; anything but y or yes, end of input too, cancels it.
+    for answer in ("n\n", "", "yess\n"):
+        rc, out, err = kvtctl("restore", CAPTURE, stdin=answer)
+        check(rc == 1 and out == "" and err.startswith("Restore TP7704-000001 to its factory state?") and
+              err.endswith("[y/N] kvtctl: restore of TP7704-000001 cancelled; nothing was changed\n" if answer else
+                           "[y/N] \nkvtctl: restore of TP7704-000001 cancelled; nothing was changed\n"),
+              "kvtctl restore answered %r: %d %r" % (answer, rc, err))
     check(snapshot() == before, "a refused command changed the device")
 
 

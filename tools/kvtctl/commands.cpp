@@ -12,6 +12,7 @@ void run_codec(Context &context);
 void run_chip(Context &context);
 void run_edid(Context &context);
 void run_config(Context &context);
+void run_restore(Context &context);
 
 const std::vector<Command> &commands() {
     static const std::vector<Command> table = {
@@ -70,6 +71,10 @@ const std::vector<Command> &commands() {
          "'set' writes 1 to 27 byte values (decimal or 0x hexadecimal), replacing the stored data;\n"
          "the data read back holds all 27 bytes of the field.\n",
          {}, false, run_config},
+        {"restore", "restore SERIAL [--yes]", "restore a capture device to its factory state",
+         "Returns the capture chip to its defaults, resets the audio codec and writes the factory\n"
+         "configuration data. Asks for confirmation on standard input unless --yes is given.\n",
+         {}, true, run_restore},
         {"version", "version", "show the version of the kvt_comm library in use", "", {}, false, run_version},
     };
     return table;
