@@ -58,9 +58,9 @@ def refused(words, status, fragment, stdin=""):
 
 def offline_checks():
     out = ok("--help")
-    for command in ("list", "info SERIAL", "name SERIAL", "codec SERIAL", "chip SERIAL", "edid SERIAL",
-                    "config SERIAL", "restore SERIAL"):
-        check(command in out, "kvtctl --help does not mention %r" % command)
+    for command in ("list", "info", "name", "codec", "chip", "edid", "config", "restore"):
+        check("\n  %s " % command in out, "kvtctl --help does not list %r" % command)
+        check(ok(command, "--help").startswith("usage: kvtctl %s" % command), "kvtctl %s --help" % command)
     check("settings:" in ok("codec", "--help"), "kvtctl codec --help lists no settings")
     check(ok("help", "edid") == ok("edid", "--help"), "kvtctl help edid differs from kvtctl edid --help")
     rc, out, err = kvtctl()

@@ -121,16 +121,16 @@ void print_overview(std::FILE *stream) {
         "commands:\n",
         stream);
     std::size_t width = 0;
-    for (const Command &command : commands()) width = std::max(width, std::string(command.synopsis).size());
+    for (const Command &command : commands()) width = std::max(width, std::string(command.name).size());
     for (const Command &command : commands()) {
-        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.synopsis, command.summary);
+        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.name, command.summary);
     }
     std::fputs(
         "\n"
         "options:\n"
         "  --json     print the result of a read command as one JSON document\n"
         "  --verbose  show the library's own trace lines (on standard error)\n"
-        "  --help     show this text, or a command's help: kvtctl COMMAND --help\n"
+        "  --help     show this text, or a command's arguments and settings: kvtctl COMMAND --help\n"
         "\n"
         "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
         "Exit status: 0 done, 1 the library or the device failed (the message names the status\n"

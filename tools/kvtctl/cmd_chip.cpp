@@ -23,7 +23,7 @@ std::string mixer_source_name(int bit) {
     return name;
 }
 
-Node mixer_sources_node(uint16_t mask) {
+Node mixer_sources_node(const uint16_t &mask) {
     char names[128] = {};
     kvt_tp7704_mixer_src_to_str(mask, names, static_cast<int32_t>(sizeof names));
     Node node = Node::object();
@@ -58,6 +58,17 @@ public:
         });
     }
 
+    // A value the chip fills in through an out argument, shown as to_node makes it.
+    template <typename Value, typename Getter, typename ToNode>
+    void read_value(const std::string &key, kvt_model_handle *handle, Getter getter, ToNode to_node) {
+        read(key, [&](Node &node) {
+            Value value{};
+            const kvt_status status = getter(handle, &value);
+            node = to_node(value);
+            return status;
+        });
+    }
+
     void finish(const std::string &serial) const {
         check(first_failure_, "cannot read the " + label_of(failed_key_) + " of " + serial);
     }
@@ -67,6 +78,26 @@ private:
     kvt_status first_failure_ = KVT_OK;
     std::string failed_key_;
 };
+
+template <typename Number>
+Node integer_node(const Number &value) {
+    return Node::integer(value);
+}
+
+Node edid_mode_node(const uint32_t &mode) {
+    Node node = Node::object();
+    node.add("name", Node::text(kvt_tp7704_edid_mode_ui_name(kvt_tp7704_edid_mode_rtice_to_ui(static_cast<int32_t>(mode)))));
+    node.add("chip_mode", Node::integer(mode));
+    node.add("chip_name", Node::text(kvt_tp7704_edid_mode_name(mode)));
+    return node;
+}
+
+Node color_range_node(const uint8_t &range) {
+    Node node = Node::object();
+    node.add("name", Node::text(kvt_tp7704_color_range_get_name(range)));
+    node.add("value", Node::integer(range));
+    return node;
+}
 
 Node timing_node(const kvt_tp7704_timing_info &timing) {
     kvt_tp7704_timing_text text;
@@ -97,55 +128,17 @@ void report_chip(Context &context, const std::string &serial, kvt_model_handle *
     fields.read_text("uac_name", kvt_tp7704_rtice_get_uac_name, chip);
     fields.read_text("uac_out2_name", kvt_tp7704_rtice_get_uac_out2_name, chip);
     fields.read_text("uac_in_name", kvt_tp7704_rtice_get_uac_in_name, chip);
-    fields.read("input_timing", [&](Node &value) {
-        kvt_tp7704_timing_info timing;
-        std::memset(&timing, 0, sizeof timing);
-        const kvt_status status = kvt_tp7704_rtice_get_hdmirx_timing(chip, &timing);
-        value = timing_node(timing);
-        return status;
-    });
-    fields.read("hdmi_gain", [&](Node &value) {
-        int16_t gain = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_hdmidprx_gain(chip, &gain);
-        value = Node::integer(gain);
-        return status;
-    });
-    fields.read("uac_gain", [&](Node &value) {
-        int16_t gain = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_uac_gain(chip, &gain);
-        value = Node::integer(gain);
-        return status;
-    });
-    fields.read("i2s_out_mixer", [&](Node &value) {
-        uint16_t mask = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_i2sout_mixer_src(chip, &mask);
-        value = mixer_sources_node(mask);
-        return status;
-    });
-    fields.read("uac_out2_mixer", [&](Node &value) {
-        uint16_t mask = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_uacout2_mixer_src(chip, &mask);
-        value = mixer_sources_node(mask);
-        return status;
-    });
-    fields.read("edid_mode", [&](Node &value) {
-        uint32_t mode = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_edid_mode(chip, &mode);
-        const int32_t user_mode = kvt_tp7704_edid_mode_rtice_to_ui(static_cast<int32_t>(mode));
-        value = Node::object();
-        value.add("name", Node::text(kvt_tp7704_edid_mode_ui_name(user_mode)));
-        value.add("chip_mode", Node::integer(mode));
-        value.add("chip_name", Node::text(kvt_tp7704_edid_mode_name(mode)));
-        return status;
-    });
-    fields.read("color_range", [&](Node &value) {
-        uint8_t range = 0;
-        const kvt_status status = kvt_tp7704_rtice_get_color_range(chip, 0, &range);
-        value = Node::object();
-        value.add("name", Node::text(kvt_tp7704_color_range_get_name(range)));
-        value.add("value", Node::integer(range));
-        return status;
-    });
+    fields.read_value<kvt_tp7704_timing_info>("input_timing", chip, kvt_tp7704_rtice_get_hdmirx_timing, timing_node);
+    fields.read_value<int16_t>("hdmi_gain", chip, kvt_tp7704_rtice_get_hdmidprx_gain, integer_node<int16_t>);
+    fields.read_value<int16_t>("uac_gain", chip, kvt_tp7704_rtice_get_uac_gain, integer_node<int16_t>);
+    fields.read_value<uint16_t>("i2s_out_mixer", chip, kvt_tp7704_rtice_get_i2sout_mixer_src, mixer_sources_node);
+    fields.read_value<uint16_t>("uac_out2_mixer", chip, kvt_tp7704_rtice_get_uacout2_mixer_src, mixer_sources_node);
+    fields.read_value<uint32_t>("edid_mode", chip, kvt_tp7704_rtice_get_edid_mode, edid_mode_node);
+    // Selector 0: the setter writes the same range to both selectors.
+    const auto color_range_of_selector_0 = [](kvt_model_handle *handle, uint8_t *range) {
+        return kvt_tp7704_rtice_get_color_range(handle, 0, range);
+    };
+    fields.read_value<uint8_t>("color_range", chip, color_range_of_selector_0, color_range_node);
     context.out.report(report);
     fields.finish(serial);
 }

@@ -22,7 +22,7 @@ const std::vector<Command> &commands() {
          {}, false, run_list},
         {"info", "info SERIAL", "show a product's firmware versions, control flag, name and product string",
          "controllable is 'no' when the device has its control lock set.\n", {}, false, run_info},
-        {"name", "name SERIAL [NEW]", "show a product's name, or set it to NEW (1 to 24 bytes)",
+        {"name", "name SERIAL [NEW]", "show a product's name, or give it a new one (1 to 24 bytes)",
          "The name is read back from the device after a change.\n", {}, false, run_name},
         {"codec", "codec SERIAL [set SETTING=VALUE... | reset]", "show or change the audio codec of a capture device",
          "Without an action the codec state is shown; after a change the new state is shown.\n"
