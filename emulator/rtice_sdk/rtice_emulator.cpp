@@ -443,10 +443,10 @@ int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
 #endif
 
 #ifndef EMU_OMIT_AT_Set_ColorRange
-int32_t AT_Set_ColorRange(const uint8_t *selector_and_range) {
-    EMU_ENTER("AT_Set_ColorRange", args({selector_and_range[0], selector_and_range[1]}));
+int32_t AT_Set_ColorRange(RticeColorRangeCmd cmd) {
+    EMU_ENTER("AT_Set_ColorRange", args({cmd.selector, cmd.range}));
     EMU_NEED_PORT(kClosedZeroRule);
-    emu().chip.color_range[selector_and_range[0]] = selector_and_range[1];
+    emu().chip.color_range[cmd.selector] = cmd.range;
     save_chip();
     return 0;
 }

@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// The record AT_Set_ColorRange takes by value: which of the chip's range settings, and the range.
+struct RticeColorRangeCmd {
+    uint8_t selector;
+    uint8_t range;
+};
+static_assert(sizeof(RticeColorRangeCmd) == 2);
+
 #define KVT_RTICE_ENTRY_POINTS(X)                                                          \
     X(initialize, true, int32_t, (void))                                                   \
     X(uninitialize, false, int32_t, (void))                                                \
@@ -31,7 +38,7 @@
     X(AT_EDID_Get_EDID_mode, false, int32_t, (uint32_t *mode))                             \
     X(AT_EDID_Set_EDID_mode, false, int32_t, (uint32_t mode))                              \
     X(AT_Get_ColorRange, false, int32_t, (uint8_t selector, uint8_t *range))               \
-    X(AT_Set_ColorRange, false, int32_t, (const uint8_t *selector_and_range))              \
+    X(AT_Set_ColorRange, false, int32_t, (RticeColorRangeCmd cmd))                         \
     X(AT_EDID_DDC_Get_RX_table, false, int32_t, (int32_t size, uint8_t *edid))             \
     X(AT_EDID_DDC_Set_RX_table, false, int32_t, (int32_t size, const uint8_t *edid))       \
     X(AT_EDID_Flash_Get_table, false, int32_t, (uint8_t table, uint8_t *data, int32_t size)) \

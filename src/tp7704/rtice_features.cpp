@@ -161,11 +161,11 @@ kvt_status kvt_tp7704_rtice_get_color_range(kvt_model_handle *handle, uint8_t se
 kvt_status kvt_tp7704_rtice_set_color_range(kvt_model_handle *handle, uint8_t range) {
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
     // The chip keeps the range per selector; both selectors get the same range.
-    uint8_t cmd[2] = {0, range};
-    const kvt_status first = call_zero_ok<Entry::AT_Set_ColorRange>(static_cast<const uint8_t *>(cmd));
+    RticeColorRangeCmd cmd{0, range};
+    const kvt_status first = call_zero_ok<Entry::AT_Set_ColorRange>(cmd);
     if (first != KVT_OK) return first;
-    cmd[0] = 1;
-    return call_zero_ok<Entry::AT_Set_ColorRange>(static_cast<const uint8_t *>(cmd));
+    cmd.selector = 1;
+    return call_zero_ok<Entry::AT_Set_ColorRange>(cmd);
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_ddc_rx(kvt_model_handle *handle, uint8_t *edid, int32_t size) {
