@@ -118,9 +118,6 @@ KVT_API uint32_t kvt_crc32(const uint8_t *data, int32_t len, uint32_t init);
 /* ---------------------------------------------------------------------------------------------
  * Device information record: one attached USB device, 674 bytes, fixed layout.
  * ------------------------------------------------------------------------------------------- */
-#define KVT_USB_VENDOR_ID   0x0483
-#define KVT_USB_PRODUCT_ID  0x5750
-
 typedef struct kvt_device_info {
     char     name[256];          /* product string, or "%04X:%04X" of the IDs when it is empty */
     char     serial_number[64];
@@ -170,8 +167,8 @@ KVT_API kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id,
  * ------------------------------------------------------------------------------------------- */
 
 /* The only device IDs the transport opens (the record's own IDs are not consulted). */
-#define KVT_USB_VID                 KVT_USB_VENDOR_ID
-#define KVT_USB_PID                 KVT_USB_PRODUCT_ID
+#define KVT_USB_VID                 0x0483
+#define KVT_USB_PID                 0x5750
 #define KVT_USB_EP_OUT              0x01
 #define KVT_USB_EP_IN               0x81
 #define KVT_USB_DEFAULT_TIMEOUT_MS  1000

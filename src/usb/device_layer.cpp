@@ -91,7 +91,7 @@ void kvt_device_cleanup(void) {
 kvt_status kvt_device_scan_usb(kvt_device_info *infos, int32_t *count) {
     if (!g_initialised) return KVT_ERR_NOT_READY;
     if (infos == nullptr || count == nullptr || *count < 1) return KVT_ERR_INVALID_PARAM;
-    return kvt_hid_scan_devices(KVT_USB_VENDOR_ID, KVT_USB_PRODUCT_ID, infos, count);
+    return kvt_hid_scan_devices(KVT_USB_VID, KVT_USB_PID, infos, count);
 }
 
 kvt_status kvt_device_open_usb(const kvt_device_info *info, kvt_usb_device **out) {
