@@ -21,7 +21,7 @@ void diag_out(const char *format, ...) KVT_INTERNAL_PRINTF(1, 2);
 
 // Formats to the given stream (the fixed failure lines written to standard error).
 void diag_write(std::FILE *stream, const char *format, ...) KVT_INTERNAL_PRINTF(2, 3);
-void diag_vwrite(std::FILE *stream, const char *format, std::va_list args);
+void diag_vwrite(std::FILE *stream, const char *format, std::va_list args) KVT_INTERNAL_PRINTF(2, 0);
 
 // Bounded formatting: stores at most size - 1 characters and a NUL; returns the length the whole
 // text would have had (size or more means it was cut), or -1 on an encoding failure.

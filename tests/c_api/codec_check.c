@@ -5,16 +5,7 @@
 #include <string.h>
 
 #include "kvt_comm.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++failures;                                                              \
-        }                                                                            \
-    } while (0)
+#include "c_check.h"
 
 static void check_command_frames(void) {
     static const uint8_t header[] = {0xA5, 0x6C, 0x18, 0x02, 0x81, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
@@ -141,6 +132,5 @@ int main(void) {
     check_catalogue();
     check_packets();
     check_capture_values();
-    if (failures == 0) fprintf(stderr, "all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    return c_check_verdict();
 }

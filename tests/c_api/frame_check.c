@@ -5,16 +5,7 @@
 #include <time.h>
 
 #include "kvt_comm.h"
-
-static int failures = 0;
-
-#define CHECK(cond)                                                        \
-    do {                                                                   \
-        if (!(cond)) {                                                     \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            ++failures;                                                    \
-        }                                                                  \
-    } while (0)
+#include "c_check.h"
 
 static void check_log_lines(const char *path) {
     static const char expected[] =
@@ -85,6 +76,5 @@ int main(int argc, char **argv) {
 
     if (argc > 1) check_log_lines(argv[1]);
 
-    if (failures == 0) fprintf(stderr, "all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    return c_check_verdict();
 }
