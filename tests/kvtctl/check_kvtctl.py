@@ -135,6 +135,10 @@ def device_checks():
     check(doc("name", SWITCHER)["name"] == "Stage left", "name after a refused change")
     check(doc("name", SWITCHER, "n" * 24)["name"] == "n" * 24, "a 24-byte name")
     check([p["name"] for p in doc("list")["products"]] == ["Studio capture", "n" * 24], "names in the list")
+    # Whatever bytes a device keeps, the JSON stays one valid document and carries them.
+    odd = 'say "hi"\\\tnow\u00e9'
+    check(doc("name", SWITCHER, odd)["name"] == odd and doc("list")["products"][1]["name"] == odd,
+          "a name with quotes, a backslash, a tab and a non-ASCII letter")
 
     codec_checks()
     chip_checks()
