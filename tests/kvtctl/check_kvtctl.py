@@ -23,10 +23,10 @@ def check(condition, message):
     return condition
 
 
-def kvtctl(*words, stdin=""):
+def kvtctl(*words, stdin="", env=None):
     cmd = ([args.wine_run] if args.wine_run else []) + [args.kvtctl] + list(words)
     result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                            timeout=60)
+                            timeout=60, env=env)
     return result.returncode, result.stdout.replace("\r\n", "\n"), result.stderr.replace("\r\n", "\n")
 
 
@@ -145,6 +145,7 @@ def device_checks():
     edid_checks()
     config_checks()
     refusal_checks()
+    partial_chip_checks()
     restore_checks()
 
 
@@ -236,6 +237,25 @@ def restore_checks():
     check(doc("config", CAPTURE)["data"] == [0] * 27, "restore did not write the factory configuration")
     check(doc("chip", CAPTURE)["edid_mode"]["chip_mode"] == 1, "restore did not restore the chip's defaults")
     check(doc("restore", CAPTURE, "--yes") == {"serial_number": CAPTURE, "restored": True}, "kvtctl restore --yes")
+def partial_chip_checks():
+    """A chip SDK without some entry points: what can be read is shown, the rest is null, and the
+    exit status and message name the first failure; a restore that cannot start changes nothing."""
+    env = dict(os.environ, LD_LIBRARY_PATH=args.partial_chip_sdk + ":" + os.environ.get("LD_LIBRARY_PATH", ""))
+    before = snapshot()
+    rc, out, err = kvtctl("--json", "chip", CAPTURE, env=env)
+    chip = json.loads(out or "{}")
+    check(rc == 1 and chip.get("usb_product", "") is None and
+          chip == dict(before["chip"], usb_product=None) and
+          err == "kvtctl: cannot read the usb product of TP7704-000001: KVT_ERR_CHIP_SDK "
+                 "(run with --verbose to see the chip SDK's trace)\n",
+          "kvtctl chip with a partial chip SDK: %d %r %r" % (rc, chip, err))
+    rc, out, err = kvtctl("restore", CAPTURE, "--yes", env=env)
+    check(rc == 1 and out == "" and err == "kvtctl: cannot restore TP7704-000001: KVT_ERR_CHIP_SDK "
+                                           "(run with --verbose to see the chip SDK's trace)\n",
+          "kvtctl restore with a partial chip SDK: %d %r" % (rc, err))
+    check(snapshot() == before, "a failed restore changed the device")
+
+
 def edid_checks():
     listing = doc("edid", CAPTURE, "list")
     check(listing.get("default_slot") == 0 and
@@ -335,6 +355,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine-run", default="")
     parser.add_argument("--offline", action="store_true")
+    parser.add_argument("--partial-chip-sdk", default="", help="folder of a chip SDK lacking some entry points")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     offline_checks()
