@@ -1,6 +1,7 @@
 #include "chip_connection.h"
 
 #include "failure.h"
+#include "product.h"
 
 namespace kvtctl {
 
@@ -16,6 +17,11 @@ ChipConnection::ChipConnection(const std::string &serial) {
 ChipConnection::~ChipConnection() {
     kvt_tp7704_rtice_close(handle_);
     kvt_model_destroy(handle_);
+}
+
+ChipConnection connect_capture_chip(const std::string &serial, const std::string &command) {
+    require_capture_model(find_product(serial), command);
+    return ChipConnection(serial);
 }
 
 }  // namespace kvtctl

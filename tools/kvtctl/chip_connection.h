@@ -21,4 +21,8 @@ private:
     kvt_model_handle *handle_ = nullptr;
 };
 
+// The chip of the capture device with this serial number; a usage error for any other product
+// (command names the command in the message).
+ChipConnection connect_capture_chip(const std::string &serial, const std::string &command);
+
 }  // namespace kvtctl

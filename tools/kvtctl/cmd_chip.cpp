@@ -5,7 +5,6 @@
 #include "cli.h"
 #include "failure.h"
 #include "chip_connection.h"
-#include "product.h"
 #include "settings.h"
 #include "values.h"
 
@@ -176,8 +175,7 @@ void run_chip(Context &context) {
         if (context.line.words[1] != "set") usage_error("unknown chip action '" + context.line.words[1] + "' (expected set)");
         settings = parse_settings(context, 2, parse_setting);
     }
-    require_capture_model(find_product(serial), "chip");
-    ChipConnection chip(serial);
+    ChipConnection chip = connect_capture_chip(serial, "chip");
     apply_settings(settings, chip.handle(), serial);
     report_chip(context, serial, chip.handle());
 }

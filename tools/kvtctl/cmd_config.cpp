@@ -5,7 +5,6 @@
 #include "cli.h"
 #include "failure.h"
 #include "chip_connection.h"
-#include "product.h"
 #include "values.h"
 
 namespace kvtctl {
@@ -44,8 +43,7 @@ void run_config(Context &context) {
     } else {
         usage_error("unknown config action '" + action + "' (expected get or set)");
     }
-    require_capture_model(find_product(serial), "config");
-    ChipConnection chip(serial);
+    ChipConnection chip = connect_capture_chip(serial, "config");
     if (!data.empty()) {
         check(kvt_tp7704_rtice_set_config_data(chip.handle(), data.data(), static_cast<int32_t>(data.size())),
               "cannot write the configuration data of " + serial);

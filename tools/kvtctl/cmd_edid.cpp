@@ -5,7 +5,6 @@
 #include "failure.h"
 #include "files.h"
 #include "chip_connection.h"
-#include "product.h"
 #include "values.h"
 
 namespace kvtctl {
@@ -51,11 +50,31 @@ void report_slots(Context &context, const std::string &serial, kvt_model_handle 
     context.out.report(report);
 }
 
+void report_written(Context &context, const std::string &serial, const std::string &path, std::size_t size) {
+    Node report = Node::object();
+    report.add("serial_number", Node::text(serial));
+    report.add("file", Node::text(path));
+    report.add("size", Node::integer(static_cast<long long>(size)));
+    context.out.report(report);
+}
+
+uint8_t parse_slot(const std::string &text, const std::string &what) {
+    return static_cast<uint8_t>(parse_integer(text, 0, slot_count - 1, what));
+}
+
+// Each action checks its arguments and input file first, and only then reaches the chip.
+
+void edid_list(Context &context, const std::string &serial) {
+    context.at_most(2);
+    ChipConnection chip = connect_capture_chip(serial, "edid");
+    report_slots(context, serial, chip.handle());
+}
+
 void edid_import(Context &context, const std::string &serial) {
     const std::string &path = context.word(2, "FILE");
     context.at_most(3);
     const std::string *slot_text = context.option("slot");
-    const uint8_t slot = slot_text != nullptr ? static_cast<uint8_t>(parse_integer(*slot_text, 0, slot_count - 1, "--slot"))
+    const uint8_t slot = slot_text != nullptr ? parse_slot(*slot_text, "--slot")
                                               : static_cast<uint8_t>(KVT_TP7704_EDID_SLOT_AUTO);
     const std::string *name = context.option("name");
     if (name != nullptr && name->size() >= name_field) {
@@ -64,8 +83,7 @@ void edid_import(Context &context, const std::string &serial) {
     }
     const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
     require_edid_size(edid, path);
-    require_capture_model(find_product(serial), "edid");
-    ChipConnection chip(serial);
+    ChipConnection chip = connect_capture_chip(serial, "edid");
     uint8_t chosen = slot;
     check(kvt_tp7704_rtice_import_edid_flash(chip.handle(), slot, name != nullptr ? name->c_str() : nullptr, edid.data(),
                                              static_cast<uint32_t>(edid.size()), &chosen),
@@ -78,78 +96,78 @@ void edid_import(Context &context, const std::string &serial) {
     context.out.report(report);
 }
 
-void report_written(Context &context, const std::string &serial, const std::string &path, std::size_t size) {
-    Node report = Node::object();
-    report.add("serial_number", Node::text(serial));
-    report.add("file", Node::text(path));
-    report.add("size", Node::integer(static_cast<long long>(size)));
-    context.out.report(report);
+void edid_export(Context &context, const std::string &serial) {
+    const uint8_t slot = parse_slot(context.word(2, "SLOT"), "SLOT");
+    const std::string &path = context.word(3, "FILE");
+    context.at_most(4);
+    ChipConnection chip = connect_capture_chip(serial, "edid");
+    std::uint8_t table[table_size] = {};
+    uint32_t length = 0;
+    check(kvt_tp7704_rtice_export_edid_flash(chip.handle(), slot, table, static_cast<int32_t>(sizeof table), &length),
+          "cannot export EDID slot " + std::to_string(slot) + " of " + serial);
+    write_output_file(path, table, length);
+    report_written(context, serial, path, length);
 }
+
+void edid_default(Context &context, const std::string &serial) {
+    context.at_most(3);
+    const bool setting = context.has_word(2);
+    const uint8_t slot = setting ? parse_slot(context.line.words[2], "SLOT") : 0;
+    ChipConnection chip = connect_capture_chip(serial, "edid");
+    if (setting) {
+        check(kvt_tp7704_rtice_set_edid_flash_default(chip.handle(), slot), "cannot set the default EDID slot of " + serial);
+    }
+    report_slots(context, serial, chip.handle());
+}
+
+void edid_rx_get(Context &context, const std::string &serial) {
+    const std::string &path = context.word(2, "FILE");
+    context.at_most(3);
+    ChipConnection chip = connect_capture_chip(serial, "edid");
+    std::uint8_t table[table_size] = {};
+    check(kvt_tp7704_rtice_get_edid_ddc_rx(chip.handle(), table, static_cast<int32_t>(sizeof table)),
+          "cannot read the receiver EDID of " + serial);
+    const std::size_t length = edid_length(table);
+    write_output_file(path, table, length);
+    report_written(context, serial, path, length);
+}
+
+void edid_rx_set(Context &context, const std::string &serial) {
+    const std::string &path = context.word(2, "FILE");
+    context.at_most(3);
+    const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
+    require_edid_size(edid, path);
+    ChipConnection chip = connect_capture_chip(serial, "edid");
+    check(kvt_tp7704_rtice_set_edid_ddc_rx(chip.handle(), edid.data(), static_cast<int32_t>(edid.size())),
+          "cannot write the receiver EDID of " + serial);
+    report_written(context, serial, path, edid.size());
+}
+
+struct EdidAction {
+    const char *name;
+    void (*run)(Context &context, const std::string &serial);
+};
+
+const EdidAction edid_actions[] = {
+    {"list", edid_list},     {"import", edid_import}, {"export", edid_export},
+    {"default", edid_default}, {"rx-get", edid_rx_get}, {"rx-set", edid_rx_set},
+};
 
 }  // namespace
 
 void run_edid(Context &context) {
     const std::string &serial = context.word(0, "SERIAL");
     const std::string &action = context.word(1, "an action (list, import, export, default, rx-get or rx-set)");
-    const bool importing = action == "import";
-    if (!importing && (context.option("slot") != nullptr || context.option("name") != nullptr)) {
+    if (action != "import" && (context.option("slot") != nullptr || context.option("name") != nullptr)) {
         usage_error("--slot and --name belong to 'edid SERIAL import'");
     }
-    if (importing) {
-        edid_import(context, serial);
-        return;
-    }
-    if (action == "list") {
-        context.at_most(2);
-        require_capture_model(find_product(serial), "edid");
-        ChipConnection chip(serial);
-        report_slots(context, serial, chip.handle());
-    } else if (action == "export") {
-        const auto slot = static_cast<uint8_t>(parse_integer(context.word(2, "SLOT"), 0, slot_count - 1, "SLOT"));
-        const std::string &path = context.word(3, "FILE");
-        context.at_most(4);
-        require_capture_model(find_product(serial), "edid");
-        ChipConnection chip(serial);
-        std::uint8_t table[table_size] = {};
-        uint32_t length = 0;
-        check(kvt_tp7704_rtice_export_edid_flash(chip.handle(), slot, table, static_cast<int32_t>(sizeof table), &length),
-              "cannot export EDID slot " + std::to_string(slot) + " of " + serial);
-        write_output_file(path, table, length);
-        report_written(context, serial, path, length);
-    } else if (action == "default") {
-        context.at_most(3);
-        const bool setting = context.has_word(2);
-        const auto slot = setting ? static_cast<uint8_t>(parse_integer(context.line.words[2], 0, slot_count - 1, "SLOT")) : 0;
-        require_capture_model(find_product(serial), "edid");
-        ChipConnection chip(serial);
-        if (setting) {
-            check(kvt_tp7704_rtice_set_edid_flash_default(chip.handle(), slot), "cannot set the default EDID slot of " + serial);
+    for (const EdidAction &entry : edid_actions) {
+        if (action == entry.name) {
+            entry.run(context, serial);
+            return;
         }
-        report_slots(context, serial, chip.handle());
-    } else if (action == "rx-get") {
-        const std::string &path = context.word(2, "FILE");
-        context.at_most(3);
-        require_capture_model(find_product(serial), "edid");
-        ChipConnection chip(serial);
-        std::uint8_t table[table_size] = {};
-        check(kvt_tp7704_rtice_get_edid_ddc_rx(chip.handle(), table, static_cast<int32_t>(sizeof table)),
-              "cannot read the receiver EDID of " + serial);
-        const std::size_t length = edid_length(table);
-        write_output_file(path, table, length);
-        report_written(context, serial, path, length);
-    } else if (action == "rx-set") {
-        const std::string &path = context.word(2, "FILE");
-        context.at_most(3);
-        const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
-        require_edid_size(edid, path);
-        require_capture_model(find_product(serial), "edid");
-        ChipConnection chip(serial);
-        check(kvt_tp7704_rtice_set_edid_ddc_rx(chip.handle(), edid.data(), static_cast<int32_t>(edid.size())),
-              "cannot write the receiver EDID of " + serial);
-        report_written(context, serial, path, edid.size());
-    } else {
-        usage_error("unknown edid action '" + action + "' (expected list, import, export, default, rx-get or rx-set)");
     }
+    usage_error("unknown edid action '" + action + "' (expected list, import, export, default, rx-get or rx-set)");
 }
 
 }  // namespace kvtctl

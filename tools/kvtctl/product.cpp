@@ -36,6 +36,7 @@ kvt_model_entry find_product(const std::string &serial) {
 }
 
 void require_capture_model(const kvt_model_entry &entry, const std::string &command) {
+    // The catalogue itself names the capture model's type: the tool keeps no copy of its table.
     const kvt_model_type capture = kvt_model_detect_type("TP7704");
     if (entry.model_type != capture) {
         usage_error("'" + command + "' works on the " + model_name(capture) + " only; " + serial_of(entry) +
