@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "kvt_comm.h"
@@ -142,12 +141,20 @@ TEST(Version, TextAndNumbers) {
 }
 
 TEST(Clock, MillisecondsSince1601MatchTheCalendarClock) {
-    constexpr uint64_t kMsFrom1601To1970 = 11644473600000ULL;
-    const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000ULL;
-    const uint64_t now = kvt_get_time_ms();
-    const uint64_t after = static_cast<uint64_t>(std::time(nullptr)) * 1000ULL + 1000ULL;
-    EXPECT_GE(now, before + kMsFrom1601To1970);
-    EXPECT_LE(now, after + kMsFrom1601To1970);
+    constexpr int64_t kMsFrom1601To1970 = 11644473600000LL;
+    // The platform's clocks may differ by a tick of the coarser one (time() in seconds lags the
+    // precise clock; Windows' system-time reading moves in steps of about 16 ms).
+    constexpr int64_t kTickSlackMs = 50;
+    const auto calendar_ms = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = calendar_ms();
+    const auto now = static_cast<int64_t>(kvt_get_time_ms());
+    const int64_t after = calendar_ms();
+    EXPECT_GE(now, before + kMsFrom1601To1970 - kTickSlackMs);
+    EXPECT_LE(now, after + kMsFrom1601To1970 + kTickSlackMs);
 }
 
 TEST(Clock, SleepLastsAtLeastItsTime) {
