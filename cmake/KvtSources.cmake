@@ -1,0 +1,15 @@
+# kvt_platform_sources(<var> <dir> [RECURSE]): the .cpp files of dir for the platform being built.
+# Files ending _win.cpp build only for Windows, _posix.cpp and _linux.cpp only elsewhere.
+function(kvt_platform_sources var dir)
+  if("RECURSE" IN_LIST ARGN)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_(posix|linux)\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
