@@ -14,34 +14,40 @@ ALLOWED_IMPORTS = {
 }
 
 
+# Symbols the linker itself defines in every shared library.
+LINKER_SYMBOLS = {"_init", "_fini", "_edata", "_end", "__bss_start"}
+
+
 def declared_functions(header):
+    """The functions the header declares with KVT_API, and those it declares without it."""
     text = open(header, encoding="utf-8").read()
     text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
     text = re.sub(r"^\s*#.*$", " ", text, flags=re.M)  # macro definitions name KVT_API too
-    names = set()
-    for decl in re.findall(r"\bKVT_API\b([^;{]*)", text):
-        match = re.search(r"\b(kvt_\w+)\s*\(", decl)
-        if match:
-            names.add(match.group(1))
-    return names
+    names, unmarked = set(), set()
+    for statement in text.split(";"):
+        match = re.search(r"\b(kvt_\w+)\s*\(", statement)
+        if not match or re.search(r"\btypedef\b", statement):
+            continue
+        (names if re.search(r"\bKVT_API\b", statement) else unmarked).add(match.group(1))
+    return names, unmarked
 
 
-def linux_exports(nm, library):
-    out = subprocess.run([nm, "-D", "--defined-only", library], check=True, capture_output=True,
-                         text=True).stdout
+def linux_exports(nm_output):
+    """Every defined dynamic symbol, functions and data alike, C++ names included (but not the
+    absolute symbols that name symbol-version nodes)."""
     names = set()
-    for line in out.splitlines():
+    for line in nm_output.splitlines():
         parts = line.split()
-        if len(parts) == 3 and parts[1] in "TWiV":
-            names.add(parts[2].split("@")[0])
+        if len(parts) == 3 and parts[1] != "A":
+            name = parts[2].split("@")[0]
+            if name not in LINKER_SYMBOLS:
+                names.add(name)
     return names
 
 
-def windows_tables(objdump, library):
-    out = subprocess.run([objdump, "-p", library], check=True, capture_output=True,
-                         text=True).stdout
+def windows_tables(objdump_output):
     exports, imports, in_names = set(), set(), False
-    for line in out.splitlines():
+    for line in objdump_output.splitlines():
         if line.startswith("[Ordinal/Name Pointer] Table"):
             in_names = True
             continue
@@ -65,13 +71,18 @@ def main():
     parser.add_argument("--tool", required=True, help="nm (linux) or objdump (windows)")
     args = parser.parse_args()
 
-    declared = declared_functions(args.header)
+    declared, unmarked = declared_functions(args.header)
     failed = False
+    if unmarked:
+        print("declared without KVT_API:", ", ".join(sorted(unmarked)))
+        failed = True
+    option = ["-D", "--defined-only"] if args.platform == "linux" else ["-p"]
+    dump = subprocess.run([args.tool, *option, args.library], check=True, capture_output=True,
+                          text=True).stdout
     if args.platform == "linux":
-        exported = linux_exports(args.tool, args.library)
-        exported = {name for name in exported if not name.startswith("_")}
+        exported = linux_exports(dump)
     else:
-        exported, imports = windows_tables(args.tool, args.library)
+        exported, imports = windows_tables(dump)
         unexpected = sorted(dll for dll in imports if dll not in ALLOWED_IMPORTS)
         print("imports:", ", ".join(sorted(imports)))
         if unexpected:
