@@ -20,7 +20,10 @@ int start_sockets() {
 void stop_sockets() { WSACleanup(); }
 
 socket_id open_udp_socket() {
-    const SOCKET handle = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    // As socket() makes it (overlapped, which SO_RCVTIMEO needs to take effect), but not
+    // inheritable: a child process the host starts must not inherit the endpoint's socket.
+    const SOCKET handle = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
+                                       WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (handle == INVALID_SOCKET) return kNoSocket;
     // Without this a peer that is not listening yet would make the next receive fail at once,
     // where BSD sockets simply go on waiting for its datagram. Failure leaves Winsock's default.

@@ -2,6 +2,12 @@
 // of the layer, failures of the platform, peer filtering and time-out bookkeeping.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#else
+#include <fcntl.h>
+#endif
+
 #include <cstring>
 #include <string>
 
@@ -216,6 +222,26 @@ TEST_F(NetLayer, HostTextThatIsNoAddressMatchesNoDatagram) {
     EXPECT_EQ(kvt_udp_receive(udp, buffer, &length, 100), KVT_ERR_TIMEOUT);
     EXPECT_TRUE(fake().arrivals.empty());
     kvt_udp_destroy(udp);
+}
+
+// A process the host starts must not inherit the endpoint's socket (and with it the peer's
+// datagrams or the local port).
+TEST(PlatformSockets, OpenedSocketIsNotInheritedByChildProcesses) {
+    const kvt::socket_layer &sockets = kvt::platform_socket_layer();
+    ASSERT_EQ(sockets.start(), 0);
+    const kvt::socket_id socket = sockets.open_udp();
+    ASSERT_NE(socket, kvt::kNoSocket);
+#if defined(_WIN32)
+    DWORD flags = 0;
+    ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+#else
+    const int flags = fcntl(static_cast<int>(socket), F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_NE(flags & FD_CLOEXEC, 0);
+#endif
+    sockets.close(socket);
+    sockets.stop();
 }
 
 TEST(Ipv4Text, AcceptsOnlyStrictDottedDecimal) {
