@@ -14,28 +14,41 @@ namespace {
 
 using kvt_test::bus;
 
-// What the callback saw, including whether the device was open at that moment.
+// What the callback saw, including whether the device was open at that moment and what the
+// context reported from inside the call.
 struct Notification {
     kvt_usb_device *device;
     int32_t connected;
     void *user_data;
     int claimed_during_call;
+    int32_t is_connected_during_call;
+    kvt_status device_info_during_call;
+    std::string serial_during_call;
 };
 
 struct Recorder {
     kvt_emu::ProductId product = 0;
+    const kvt_app *app = nullptr;
     std::vector<Notification> calls;
     static void record(kvt_usb_device *device, int32_t connected, void *user_data) {
         auto *self = static_cast<Recorder *>(user_data);
-        self->calls.push_back({device, connected, user_data, bus().claimed_interfaces(self->product)});
+        kvt_device_info info;
+        std::memset(&info, 0, sizeof info);
+        const kvt_status info_status = kvt_app_get_device_info(self->app, &info);
+        self->calls.push_back({device, connected, user_data, bus().claimed_interfaces(self->product),
+                               kvt_app_is_connected(self->app), info_status, info.usb_serial});
     }
 };
+
+// Counts calls of the data callback, which the facade stores and never calls.
+void count_data_call(const uint8_t *, int32_t, void *user_data) { ++*static_cast<int *>(user_data); }
 
 class FacadeDevice : public kvt_test::EmulatedBusTest {
 protected:
     void SetUp() override {
         kvt_test::EmulatedBusTest::SetUp();
         ASSERT_EQ(kvt_app_create(&app_), KVT_OK);
+        recorder_.app = app_;
         recorder_.product = kvt_test::attach_capture("SN-APP");
         record_ = kvt_test::hid_record("SN-APP");
     }
@@ -61,6 +74,10 @@ TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
     EXPECT_EQ(up.user_data, &recorder_);
     EXPECT_EQ(up.claimed_during_call, 1);
     EXPECT_EQ(kvt_device_get_state(up.device), KVT_USB_STATE_OPEN);
+    // Told only once the record is stored and the context is connected.
+    EXPECT_EQ(up.is_connected_during_call, 1);
+    EXPECT_EQ(up.device_info_during_call, KVT_OK);
+    EXPECT_EQ(up.serial_during_call, "SN-APP");
 
     kvt_device_info copy;
     ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
@@ -81,6 +98,7 @@ TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
     EXPECT_EQ(down.connected, 0);
     EXPECT_EQ(down.user_data, &recorder_);
     EXPECT_EQ(down.claimed_during_call, 1);  // told before the device is closed
+    EXPECT_EQ(down.is_connected_during_call, 1);
     EXPECT_EQ(bus().claimed_interfaces(recorder_.product), 0);
     EXPECT_EQ(kvt_app_is_connected(app_), 0);
     EXPECT_EQ(kvt_app_get_device_info(app_, &copy), KVT_ERR_NOT_READY);
@@ -128,6 +146,8 @@ TEST_F(FacadeDevice, FailedConnectStaysDisconnectedWithoutNotification) {
 }
 
 TEST_F(FacadeDevice, RawBytesPassThroughUnchanged) {
+    int data_calls = 0;
+    kvt_app_set_data_callback(app_, &count_data_call, &data_calls);
     ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
     uint8_t frame[KVT_FRAME_SIZE];
     uint32_t frame_len = 0;
@@ -150,6 +170,8 @@ TEST_F(FacadeDevice, RawBytesPassThroughUnchanged) {
     EXPECT_EQ(kvt_app_receive(app_, answer, &len, 100), KVT_ERR_USB_IO);
     EXPECT_EQ(kvt_app_is_connected(app_), 1);
     EXPECT_EQ(kvt_app_process_events(app_, 5000), KVT_OK);
+    kvt_app_disconnect(app_);
+    EXPECT_EQ(data_calls, 0);
 }
 
 }  // namespace

@@ -136,6 +136,23 @@ TEST_F(Registry, EmptySerialMatchesADeviceWithoutOne) {
     EXPECT_EQ(handle_name(open("")), "KX3401-12G");
 }
 
+TEST_F(Registry, TableOfTheLastScanOutlivesCleanupAndIsSearchedBeforeRescanning) {
+    const kvt_emu::ProductId id = kvt_test::attach_capture("SN-KEPT");
+    ASSERT_EQ(scan(4).size(), 1u);
+    kvt_comm_cleanup();
+
+    // Found in the kept table, so no rescan brings the device layer up again: its open refuses.
+    kvt_model_handle *handle = nullptr;
+    EXPECT_EQ(kvt_model_open_by_sn("SN-KEPT", &handle), KVT_ERR_NOT_READY);
+    EXPECT_EQ(handle, nullptr);
+    EXPECT_EQ(bus().claimed_interfaces(id), 0);
+
+    // A serial number absent from the table rescans, and the scan starts the device layer itself.
+    EXPECT_EQ(kvt_model_open_by_sn("SN-ABSENT", &handle), KVT_ERR_NOT_FOUND);
+    ASSERT_NE(open("SN-KEPT"), nullptr);
+    EXPECT_EQ(bus().claimed_interfaces(id), 1);
+}
+
 TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     const kvt_emu::ProductId id = kvt_test::attach_capture("SN-CMD");
     kvt_model_handle *handle = open("SN-CMD");
