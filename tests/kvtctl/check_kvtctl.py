@@ -69,7 +69,8 @@ def offline_checks():
 
     for words, fragment in [
         (["frobnicate"], "unknown command 'frobnicate'"),
-        (["list", "--colour"], "unknown option '--colour'"),
+        (["list", "--colour"], "unknown option '--colour' (see 'kvtctl list --help')"),
+        (["--colour", "list"], "unknown option '--colour' (see 'kvtctl --help')"),
         (["list", "extra"], "unexpected argument 'extra'"),
         (["info"], "missing SERIAL"),
         (["list", "--slot", "1"], "'list' takes no option '--slot'"),
@@ -208,18 +209,21 @@ def chip_checks():
           chip.get("i2s_out_mixer") == {"mask": 1, "sources": "ADC"} and
           chip.get("uac_out2_mixer") == {"mask": 3, "sources": "ADC, I2S IN"} and
           chip.get("hdmi_gain") == 0 and chip.get("uac_gain") == 0 and
-          chip.get("color_range") == {"name": "LIMIT", "value": 0},
+          chip.get("color_range") == {"name": "LIMIT", "set_as": "AUTO", "value": 0},
           "kvtctl --json chip settings: %r" % chip)
     chip = doc("chip", CAPTURE, "set", "edid-mode=auto", "hdmi-gain=-72", "uac-gain=30", "i2s-mixer=adc,spdif,uac",
                "uac-out2-mixer=none", "color-range=shrink")
     check(chip.get("edid_mode") == {"name": "Auto", "chip_mode": 4, "chip_name": "Mixed"} and
           chip.get("hdmi_gain") == -72 and chip.get("uac_gain") == 30 and
           chip.get("i2s_out_mixer") == {"mask": 13, "sources": "ADC, SPDIF, UAC"} and
-          chip.get("uac_out2_mixer") == {"mask": 0, "sources": ""} and
-          chip.get("color_range", {}).get("value") == 4,
+          chip.get("uac_out2_mixer") == {"mask": 0, "sources": "none"} and
+          chip.get("color_range") == {"name": "Unknown", "set_as": "SHRINK", "value": 4},
           "kvtctl --json chip set: %r" % chip)
-    text = ok("chip", CAPTURE, "set", "edid-mode=pre-saved")
-    check("edid mode:\n  name:      Pre-saved\n  chip mode: 0\n  chip name: Default\n" in text,
+    # A range read back has another name than the same value set; both are shown.
+    text = ok("chip", CAPTURE, "set", "edid-mode=pre-saved", "color-range=full")
+    check("edid mode:\n  name:      Pre-saved\n  chip mode: 0\n  chip name: Default\n" in text and
+          "color range:\n  name:   EXPAND\n  set as: FULL\n  value:  2\n" in text and
+          "uac out2 mixer:\n  mask:    0\n  sources: none\n" in text,
           "kvtctl chip set text: %r" % text)
     # The chip SDK's trace lines stay off standard output, and --verbose shows them on stderr.
     rc, out, err = kvtctl("--json", "--verbose", "chip", CAPTURE)
@@ -231,7 +235,7 @@ def chip_checks():
 def restore_checks():
     doc("codec", CAPTURE, "set", "headphone=-9")
     rc, out, err = kvtctl("--json", "restore", CAPTURE, stdin="Y\n")
-    check(rc == 0 and err.endswith("[y/N] ") and json.loads(out or "{}").get("restored") is True,
+    check(rc == 0 and err.endswith("[y/N] \n") and json.loads(out or "{}").get("restored") is True,
           "kvtctl restore answered Y: %d %r %r" % (rc, out, err))
     check(doc("codec", CAPTURE)["headphone"]["level"] == 0, "restore did not reset the codec")
     check(doc("config", CAPTURE)["data"] == [0] * 27, "restore did not write the factory configuration")
@@ -283,12 +287,12 @@ def edid_checks():
         check(written["size"] == 128 * blocks, "kvtctl --json edid export: %r" % written)
     listing = doc("edid", CAPTURE, "default", "2")
     check(listing["default_slot"] == 2 and
-          [s["name"] for s in listing["slots"]] == ["Factory 4K", "Studio 4K", "n" * 31, None, None, None] and
+          [s["name"] for s in listing["slots"]] == ["Factory 4K", "Studio 4K", "n" * 31, None, None, "sample-4"] and
           [s["default"] for s in listing["slots"]] == [False, False, True, False, False, False],
           "kvtctl --json edid default 2: %r" % listing)
     # The table's columns are as wide as their widest cell.
     rows = [("0", "Factory 4K", "no"), ("1", "Studio 4K", "no"), ("2", "n" * 31, "yes"), ("3", "-", "no"),
-            ("4", "-", "no"), ("5", "-", "no")]
+            ("4", "-", "no"), ("5", "sample-4", "no")]
     check(ok("edid", CAPTURE, "list") ==
           "serial number: TP7704-000001\ndefault slot:  2\nslots:\n  SLOT  %-31s  DEFAULT\n" % "NAME" +
           "".join("  %-4s  %-31s  %s\n" % row for row in rows), "kvtctl edid list text: %r" % ok("edid", CAPTURE, "list"))
@@ -298,6 +302,20 @@ def edid_checks():
     check(doc("edid", CAPTURE, "rx-get", rx_file)["size"] == 512, "kvtctl edid rx-get size")
     with open(rx_file, "rb") as f, open(files[4], "rb") as g:
         check(f.read() == g.read(), "the receiver EDID read back differs from the file set")
+    # Without --name a slot is named after its file (without folder and extension, cut to 31
+    # bytes between characters), so the next import does not take the same slot.
+    for file_name, slot, name in (("Desk monitor.v2.bin", 3, "Desk monitor.v2"),
+                                  ("\u00e9" * 20 + ".bin", 4, "\u00e9" * 15)):
+        path = os.path.join(args.work, file_name)
+        with open(files[1], "rb") as f, open(path, "wb") as g:
+            g.write(f.read())
+        imported = doc("edid", CAPTURE, "import", path)
+        check(imported == {"serial_number": CAPTURE, "slot": slot, "name": name, "size": 128},
+              "kvtctl --json edid import %r without --name: %r" % (file_name, imported))
+    # Slots 1 to 5 are all named now: another import needs --slot, and changes nothing.
+    before = doc("edid", CAPTURE, "list")
+    refused(["edid", CAPTURE, "import", files[1]], 1, "KVT_ERR_NO_FREE_SLOT (every EDID slot 1 to 5 is named")
+    check(doc("edid", CAPTURE, "list") == before, "an import without a free slot changed the slots")
 
 
 def config_checks():
@@ -339,11 +357,11 @@ def refusal_checks():
     ]:
         refused(words, 2, fragment)
     # restore asks first on standard error; anything but y or yes, end of input too, cancels it.
+    # An answer from a pipe is not echoed, so the question's line is ended for it.
     for answer in ("n\n", "", "yess\n"):
         rc, out, err = kvtctl("restore", CAPTURE, stdin=answer)
         check(rc == 1 and out == "" and err.startswith("Restore TP7704-000001 to its factory state?") and
-              err.endswith("[y/N] kvtctl: restore of TP7704-000001 cancelled; nothing was changed\n" if answer else
-                           "[y/N] \nkvtctl: restore of TP7704-000001 cancelled; nothing was changed\n"),
+              err.endswith("[y/N] \nkvtctl: restore of TP7704-000001 cancelled; nothing was changed\n"),
               "kvtctl restore answered %r: %d %r" % (answer, rc, err))
     check(snapshot() == before, "a refused command changed the device")
 

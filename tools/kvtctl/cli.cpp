@@ -22,6 +22,11 @@ bool is_negative_number(const std::string &word) {
            (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
 }
 
+// The help to point at: the command's own once the command word has been read.
+std::string help_command(const CommandLine &line) {
+    return find_command(line.command) == nullptr ? "kvtctl --help" : "kvtctl " + line.command + " --help";
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string> &args) {
@@ -51,7 +56,7 @@ CommandLine parse_command_line(const std::vector<std::string> &args) {
         } else if (arg.rfind("--", 0) == 0) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            if (!takes_value(name)) usage_error("unknown option '" + arg + "' (see 'kvtctl --help')");
+            if (!takes_value(name)) usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
             if (line.options.count(name) != 0) usage_error("option '--" + name + "' given twice");
             if (equals != std::string::npos) {
                 line.options[name] = arg.substr(equals + 1);
@@ -61,7 +66,7 @@ CommandLine parse_command_line(const std::vector<std::string> &args) {
                 usage_error("option '--" + name + "' needs a value");
             }
         } else {
-            usage_error("unknown option '" + arg + "' (see 'kvtctl --help')");
+            usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
         }
     }
     return line;
@@ -133,8 +138,9 @@ void print_overview(std::FILE *stream) {
         "  --help     show this text, or a command's arguments and settings: kvtctl COMMAND --help\n"
         "\n"
         "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
-        "Exit status: 0 done, 1 the library or the device failed (the message names the status\n"
-        "code), 2 wrong command line or input file (nothing was changed).\n",
+        "Exit status: 0 done; 1 the library or the device failed (the message names the status\n"
+        "code), an output file could not be written or a restore was not confirmed; 2 wrong\n"
+        "command line or input file (nothing was changed).\n",
         stream);
 }
 

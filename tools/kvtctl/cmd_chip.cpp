@@ -27,7 +27,8 @@ Node mixer_sources_node(const uint16_t &mask) {
     kvt_tp7704_mixer_src_to_str(mask, names, static_cast<int32_t>(sizeof names));
     Node node = Node::object();
     node.add("mask", Node::integer(mask));
-    node.add("sources", Node::text(names));
+    // "none", the word the setter takes, rather than an empty list.
+    node.add("sources", Node::text(mask == 0 ? "none" : names));
     return node;
 }
 
@@ -91,9 +92,12 @@ Node edid_mode_node(const uint32_t &mode) {
     return node;
 }
 
+// The chip names a read-back value differently from the same value when set: a range set as
+// FULL reads back as 2, "EXPAND". Both names are shown so that a change can be recognised.
 Node color_range_node(const uint8_t &range) {
     Node node = Node::object();
     node.add("name", Node::text(kvt_tp7704_color_range_get_name(range)));
+    node.add("set_as", Node::text(kvt_tp7704_color_range_set_name(range)));
     node.add("value", Node::integer(range));
     return node;
 }

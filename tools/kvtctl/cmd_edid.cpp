@@ -58,6 +58,22 @@ void report_written(Context &context, const std::string &serial, const std::stri
     context.out.report(report);
 }
 
+// The name an import gives its slot when --name is not given: the file's name without folder and
+// extension, cut to the name field on a UTF-8 character boundary. An unnamed slot counts as free,
+// so an import without a name would otherwise be overwritten by the next one.
+std::string name_from_path(const std::string &path) {
+    const std::size_t folder_end = path.find_last_of("/\\");
+    std::string name = folder_end == std::string::npos ? path : path.substr(folder_end + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (name.size() >= name_field) {
+        std::size_t cut = name_field - 1;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.erase(cut);
+    }
+    return name;
+}
+
 uint8_t parse_slot(const std::string &text, const std::string &what) {
     return static_cast<uint8_t>(parse_integer(text, 0, slot_count - 1, what));
 }
@@ -76,22 +92,23 @@ void edid_import(Context &context, const std::string &serial) {
     const std::string *slot_text = context.option("slot");
     const uint8_t slot = slot_text != nullptr ? parse_slot(*slot_text, "--slot")
                                               : static_cast<uint8_t>(KVT_TP7704_EDID_SLOT_AUTO);
-    const std::string *name = context.option("name");
-    if (name != nullptr && name->size() >= name_field) {
-        usage_error("an EDID slot name has at most " + std::to_string(name_field - 1) + " bytes; '" + *name + "' has " +
-                    std::to_string(name->size()));
+    const std::string *name_option = context.option("name");
+    if (name_option != nullptr && name_option->size() >= name_field) {
+        usage_error("an EDID slot name has at most " + std::to_string(name_field - 1) + " bytes; '" + *name_option +
+                    "' has " + std::to_string(name_option->size()));
     }
+    const std::string name = name_option != nullptr ? *name_option : name_from_path(path);
     const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
     require_edid_size(edid, path);
     ChipConnection chip = connect_capture_chip(serial, "edid");
     uint8_t chosen = slot;
-    check(kvt_tp7704_rtice_import_edid_flash(chip.handle(), slot, name != nullptr ? name->c_str() : nullptr, edid.data(),
+    check(kvt_tp7704_rtice_import_edid_flash(chip.handle(), slot, name.empty() ? nullptr : name.c_str(), edid.data(),
                                              static_cast<uint32_t>(edid.size()), &chosen),
           "cannot import '" + path + "' into " + serial);
     Node report = Node::object();
     report.add("serial_number", Node::text(serial));
     report.add("slot", Node::integer(chosen));
-    report.add("name", name != nullptr ? Node::text(*name) : Node::null_value());
+    report.add("name", name.empty() ? Node::null_value() : Node::text(name));
     report.add("size", Node::integer(static_cast<long long>(edid.size())));
     context.out.report(report);
 }

@@ -7,6 +7,7 @@
 #include "cli.h"
 #include "failure.h"
 #include "product.h"
+#include "terminal.h"
 
 namespace kvtctl {
 
@@ -20,10 +21,10 @@ bool confirmed(const std::string &serial) {
                  serial.c_str());
     std::fflush(stderr);
     char answer[16] = {};
-    if (std::fgets(answer, sizeof answer, stdin) == nullptr) {
-        std::fputc('\n', stderr);  // no answer was echoed: end the question's line
-        return false;
-    }
+    const bool answered = std::fgets(answer, sizeof answer, stdin) != nullptr;
+    // Only a terminal echoes the answer and its line end; otherwise end the question's line here.
+    if (!answered || !input_is_terminal()) std::fputc('\n', stderr);
+    if (!answered) return false;
     std::string word(answer);
     while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();
     for (char &c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

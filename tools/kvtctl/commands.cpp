@@ -50,7 +50,9 @@ const std::vector<Command> &commands() {
          "                     I2S-IN, SPDIF, UAC, or none, or the mask as a number\n"
          "  uac-out2-mixer=SOURCES  sources of the second USB audio output's mixer, likewise\n"
          "  edid-mode=MODE     Auto, Bypass or Pre-saved\n"
-         "  color-range=RANGE  AUTO, LIMIT, FULL, EXPAND or SHRINK\n"
+         "  color-range=RANGE  AUTO, LIMIT, FULL, EXPAND or SHRINK; the chip reports the value\n"
+         "                     under another name (FULL reads back as EXPAND), shown beside\n"
+         "                     'set as', the name it was set by\n"
          "\n"
          "example: kvtctl chip SERIAL set edid-mode=bypass uac-gain=-6\n",
          {}, false, run_chip},
@@ -58,8 +60,9 @@ const std::vector<Command> &commands() {
          "actions:\n"
          "  list                                   the six slots, their names and the default\n"
          "  import FILE [--slot N] [--name TEXT]   write an EDID file into slot N (0 to 5), or\n"
-         "                                         into the first unnamed slot 1 to 5; the name\n"
-         "                                         has at most 31 bytes\n"
+         "                                         into the first unnamed slot 1 to 5, and name\n"
+         "                                         the slot (at most 31 bytes; by default the\n"
+         "                                         file's name without folder and extension)\n"
          "  export SLOT FILE                       save the EDID of a slot (its own length)\n"
          "  default [N]                            show the default slot, or make slot N the default\n"
          "  rx-get FILE                            save the EDID the HDMI receiver presents\n"
