@@ -24,23 +24,6 @@ void *g_module = nullptr;
 int32_t g_loaded = 0;
 void *g_entries[kEntryCount] = {};
 
-using PathQuestion = rtice_module::PathResult (*)(char *, std::size_t);
-
-// One of the two folder strategies: the SDK beside the module that where() names, traced as
-// "Trying <folder_label>: <path>". A path that does
-// not fit its buffer skips the strategy altogether: nothing is written and nothing loaded.
-void *load_beside(PathQuestion where, const char *folder_label) {
-    char module_path[kPathSize] = {};
-    if (where(module_path, sizeof module_path) == rtice_module::PathResult::too_long) return nullptr;
-    char candidate[kPathSize] = {};
-    if (!sdk_path_beside(module_path, rtice_module::sdk_file_name(), candidate)) return nullptr;
-    diag_out("[RTICE] Trying %s: %s\n", folder_label, candidate);
-    // The empty path (the module's own file was not found) loads nothing; some loaders would take
-    // it for the program itself.
-    if (candidate[0] == '\0') return nullptr;
-    return rtice_module::load_from_path(candidate);
-}
-
 void *find_sdk() {
     if (void *module = load_beside(&rtice_module::own_module_path, "kvt_comm dir")) {
         return module;
@@ -53,6 +36,24 @@ void *find_sdk() {
 }
 
 }  // namespace
+
+void *load_beside(PathQuestion where, const char *folder_label) {
+    char module_path[kPathSize] = {};
+    const rtice_module::PathResult found = where(module_path, sizeof module_path);
+    // A path that does not fit its buffer skips the strategy altogether: nothing is written and
+    // nothing loaded.
+    if (found == rtice_module::PathResult::too_long) return nullptr;
+    char candidate[kPathSize] = {};
+    // Without the module there is no folder to look in: the path stays empty.
+    if (found == rtice_module::PathResult::found &&
+        !sdk_path_beside(module_path, rtice_module::sdk_file_name(), candidate)) {
+        return nullptr;
+    }
+    diag_out("[RTICE] Trying %s: %s\n", folder_label, candidate);
+    // The empty path loads nothing; some loaders would take it for the program itself.
+    if (candidate[0] == '\0') return nullptr;
+    return rtice_module::load_from_path(candidate);
+}
 
 bool sdk_path_beside(const char *module_path, const char *file_name, char *candidate) {
     candidate[0] = '\0';

@@ -6,6 +6,7 @@
 
 #include "kvt_comm.h"
 #include "tp7704/rtice_entries.h"
+#include "tp7704/rtice_module.h"
 
 namespace kvt::rtice {
 
@@ -51,5 +52,13 @@ typename EntryType<E>::type entry() {
 // the last backslash, or else the last forward slash, or is empty. False, with the empty text,
 // when the result would not fit.
 bool sdk_path_beside(const char *module_path, const char *file_name, char *candidate);
+
+// Tells where a module lives (rtice_module::own_module_path or program_path).
+using PathQuestion = rtice_module::PathResult (*)(char *, std::size_t);
+
+// One of the two folder strategies: the SDK beside the module that where() names, traced as
+// "[RTICE] Trying <folder_label>: <path>". With no module the path is empty and nothing is
+// loaded; a path that does not fit is skipped without a line. The loaded module, or null.
+void *load_beside(PathQuestion where, const char *folder_label);
 
 }  // namespace kvt::rtice

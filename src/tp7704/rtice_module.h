@@ -8,8 +8,9 @@ namespace kvt::rtice_module {
 
 // Outcome of a path question.
 enum class PathResult {
-    found,      // the path is in the buffer
-    not_found,  // the platform could not tell; the buffer holds the empty text
+    found,      // the module is known; the buffer holds its file name, empty when the platform
+                // could not name it
+    no_module,  // no such module was found; the buffer holds the empty text
     too_long,   // the path does not fit the buffer; the buffer holds the empty text
 };
 

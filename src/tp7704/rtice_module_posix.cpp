@@ -27,7 +27,7 @@ PathResult own_module_path(char *buffer, std::size_t size) {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void *>(&own_module_path), &info) == 0 || info.dli_fname == nullptr) {
         buffer[0] = '\0';
-        return PathResult::not_found;
+        return PathResult::no_module;
     }
     return store_path(info.dli_fname, std::strlen(info.dli_fname), buffer, size);
 }
@@ -37,8 +37,9 @@ PathResult program_path(char *buffer, std::size_t size) {
     char link[4096];
     const ssize_t length = readlink("/proc/self/exe", link, sizeof link);
     if (length <= 0) {
+        // The program is running, only its file name is unknown: its folder is the empty text.
         buffer[0] = '\0';
-        return PathResult::not_found;
+        return PathResult::found;
     }
     if (static_cast<std::size_t>(length) >= sizeof link) {
         buffer[0] = '\0';

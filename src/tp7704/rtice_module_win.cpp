@@ -11,7 +11,11 @@ namespace {
 PathResult file_name_of(HMODULE module, char *buffer, std::size_t size) {
     buffer[0] = '\0';
     const DWORD length = GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
-    if (length == 0) return PathResult::not_found;
+    // A module whose file name cannot be read still counts as found: its folder is the empty text.
+    if (length == 0) {
+        buffer[0] = '\0';
+        return PathResult::found;
+    }
     // A result that fills the whole buffer means the name was cut.
     if (length >= size) {
         buffer[0] = '\0';
@@ -30,7 +34,7 @@ PathResult own_module_path(char *buffer, std::size_t size) {
                             reinterpret_cast<LPCSTR>(&own_module_path), &self) ||
         self == nullptr) {
         buffer[0] = '\0';
-        return PathResult::not_found;
+        return PathResult::no_module;
     }
     return file_name_of(self, buffer, size);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/capture.h"
 #include "tp7704/rtice_loader.h"
 
 namespace {
@@ -40,6 +41,50 @@ TEST(ChipLoaderPath, PathsThatDoNotFitAreRefused) {
     candidate[0] = 'x';
     EXPECT_FALSE(kvt::rtice::sdk_path_beside(too_long.c_str(), name.c_str(), candidate));
     EXPECT_STREQ(candidate, "");
+}
+
+// The trace line and the load of one folder strategy for each answer the platform can give.
+TEST(ChipLoaderPath, FolderStrategyTracesThePathItTries) {
+    using kvt::rtice_module::PathResult;
+    using Question = kvt::rtice::PathQuestion;
+    const std::string sdk = kvt::rtice_module::sdk_file_name();
+    struct StrategyCase {
+        const char *what;
+        Question where;
+        std::string expected_out;
+    };
+    const StrategyCase cases[] = {
+        {"no module: the path stays empty",
+         [](char *buffer, std::size_t) {
+             buffer[0] = '\0';
+             return PathResult::no_module;
+         },
+         "[RTICE] Trying here: \n"},
+        {"a module without a file name: the bare SDK name",
+         [](char *buffer, std::size_t) {
+             buffer[0] = '\0';
+             return PathResult::found;
+         },
+         "[RTICE] Trying here: " + sdk + "\n"},
+        {"a module in a folder",
+         [](char *buffer, std::size_t size) {
+             kvt_strncpy(buffer, "/no/such/folder/module.bin", size);
+             return PathResult::found;
+         },
+         "[RTICE] Trying here: /no/such/folder/" + sdk + "\n"},
+        {"a file name too long for the buffer: skipped",
+         [](char *buffer, std::size_t) {
+             buffer[0] = '\0';
+             return PathResult::too_long;
+         },
+         ""},
+    };
+    for (const StrategyCase &c : cases) {
+        void *module = reinterpret_cast<void *>(1);
+        const std::string out = kvt_test::capture_stdout([&] { module = kvt::rtice::load_beside(c.where, "here"); });
+        EXPECT_EQ(out, c.expected_out) << c.what;
+        EXPECT_EQ(module, nullptr) << c.what;  // the SDK lies nowhere this program can see
+    }
 }
 
 }  // namespace
