@@ -103,6 +103,21 @@ def offline_checks():
         refused(["info", "NOPE"], 1, "KVT_ERR_NOT_FOUND")
 
 
+def emulate_checks():
+    """kvt-emulate's own refusals: a wrong command line, and a chip state file that could not be kept."""
+    for words, env, fragment in [
+        ([], {}, "kvt-emulate: missing PROGRAM"),
+        (["--"], {}, "kvt-emulate: missing PROGRAM"),
+        (["--list"], {}, "kvt-emulate: unknown option '--list'"),
+        (["--", "true"], {"KVT_EMU_CHIP_STATE": "/nonexistent/state"},
+         "kvt-emulate: KVT_EMU_CHIP_STATE names '/nonexistent/state', whose folder does not exist"),
+    ]:
+        result = subprocess.run([args.kvt_emulate] + words, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, timeout=60, env=dict(os.environ, **env))
+        check(result.returncode == 2 and result.stdout == "" and result.stderr.splitlines()[:1] == [fragment],
+              "kvt-emulate %s: %d %r" % (" ".join(words), result.returncode, result.stderr[:200]))
+
+
 def device_checks():
     # The product list, as text and as JSON, with the names the emulated products start with.
     products = doc("list")["products"]
@@ -374,11 +389,13 @@ def main():
     parser.add_argument("--wine-run", default="")
     parser.add_argument("--offline", action="store_true")
     parser.add_argument("--partial-chip-sdk", default="", help="folder of a chip SDK lacking some entry points")
+    parser.add_argument("--kvt-emulate", default="", help="the kvt-emulate the checks run under")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     offline_checks()
     if not args.offline:
         device_checks()
+        emulate_checks()
     if failures:
         print("%d check(s) failed" % len(failures), file=sys.stderr)
         return 1

@@ -114,8 +114,26 @@ int emulate(int argc, char **argv) {
     }
     if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
     if (first >= argc || argv[first][0] == '-') {
+        if (first >= argc) {
+            std::fputs("kvt-emulate: missing PROGRAM\n\n", stderr);
+        } else {
+            std::fprintf(stderr, "kvt-emulate: unknown option '%s'\n\n", argv[first]);
+        }
         usage(stderr);
         return 2;
+    }
+    // The emulated chip SDK quietly keeps its state in memory when the file cannot be written,
+    // which would lose it between programs without a word.
+    const char *named_state = std::getenv("KVT_EMU_CHIP_STATE");
+    const std::string state_file = named_state != nullptr ? named_state : "";
+    if (!state_file.empty()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(state_file, error).parent_path();
+        if (error || !std::filesystem::is_directory(folder, error)) {
+            std::fprintf(stderr, "kvt-emulate: KVT_EMU_CHIP_STATE names '%s', whose folder does not exist\n",
+                         state_file.c_str());
+            return 2;
+        }
     }
     if (!kvt_emu::Testbed::preload_active()) restart_with_preload(argv);
     unsetenv(reexec_marker);
@@ -129,7 +147,7 @@ int emulate(int argc, char **argv) {
 
     // The chip's contents live in a file of this run unless the caller names one.
     std::filesystem::path scratch;
-    if (std::getenv("KVT_EMU_CHIP_STATE") == nullptr) {
+    if (state_file.empty()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kvt-emulate-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::fprintf(stderr, "kvt-emulate: cannot make a scratch folder: %s\n", std::strerror(errno));

@@ -26,6 +26,7 @@ const std::vector<Command> &commands() {
          "The name is read back from the device after a change.\n", {}, false, run_name},
         {"codec", "codec SERIAL [set SETTING=VALUE... | reset]", "show or change the audio codec of a capture device",
          "Without an action the codec state is shown; after a change the new state is shown.\n"
+         "A volume's level counts its 1.5 dB steps from 0 dB (-4 is -6.0 dB).\n"
          "\n"
          "settings:\n"
          "  headphone=DB       headphone volume, +12.0 down to -370.5 dB in 1.5 dB steps (nearest)\n"
