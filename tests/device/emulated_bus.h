@@ -1,5 +1,6 @@
-// One emulated USB bus for a whole test program, and the helpers the device, model, facade and
-// codec suites share to attach products, find their records and read what they received.
+// One emulated USB bus for a whole test program, and the helpers the transport, device, model,
+// facade and codec suites share to attach products, find their records and read what they
+// received.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -9,28 +9,13 @@
 
 #include "kvt_comm.h"
 #include "kvt_emulator.h"
+#include "device/emulated_bus.h"
 #include "support/capture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-kvt_emu::Testbed *g_testbed = nullptr;
-
-// One testbed for the process: a running libusb follows it through uevents, so each scenario
-// only unplugs what it attached.
-class TestbedEnvironment : public testing::Environment {
-public:
-    void SetUp() override { g_testbed = new kvt_emu::Testbed(); }
-    void TearDown() override {
-        kvt_usb_phy_cleanup();
-        delete g_testbed;
-        g_testbed = nullptr;
-    }
-};
-
-const testing::Environment *const g_environment = testing::AddGlobalTestEnvironment(new TestbedEnvironment);
 
 kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0,
                        uint8_t address = 0) {
@@ -60,7 +45,7 @@ class Transport : public testing::Test {
 protected:
     void TearDown() override {
         for (kvt_usb_device *dev : open_) kvt_usb_device_destroy(dev);
-        g_testbed->unplug_all();
+        kvt_test::bus().unplug_all();
     }
 
     static kvt_emu::ProductId attach(const char *serial) {
@@ -70,7 +55,7 @@ protected:
         } else {
             spec.serial.reset();
         }
-        return g_testbed->add(spec);
+        return kvt_test::bus().add(spec);
     }
 
     // The maker's devices in libusb's order, which the fallback rule follows.
@@ -81,8 +66,8 @@ protected:
         std::vector<kvt_emu::ProductId> order;
         for (int32_t i = 0; i < count; ++i) {
             for (kvt_emu::ProductId id : ids) {
-                if (infos[i].bus_number == g_testbed->bus_number(id) &&
-                    infos[i].device_address == g_testbed->device_address(id) && infos[i].vendor_id == KVT_USB_VID) {
+                if (infos[i].bus_number == kvt_test::bus().bus_number(id) &&
+                    infos[i].device_address == kvt_test::bus().device_address(id) && infos[i].vendor_id == KVT_USB_VID) {
                     order.push_back(id);
                 }
             }
@@ -100,14 +85,14 @@ protected:
     // The product holding the claim of interface 0, or -1.
     static long long claimed_by(const std::vector<kvt_emu::ProductId> &ids) {
         for (kvt_emu::ProductId id : ids) {
-            if (g_testbed->claimed_interfaces(id) == 1) return static_cast<long long>(id);
+            if (kvt_test::bus().claimed_interfaces(id) == 1) return static_cast<long long>(id);
         }
         return -1;
     }
 
     kvt_usb_device *open_one(const kvt_emu::Faults &faults = {}) {
         const kvt_emu::ProductId id = attach("SN-1");
-        g_testbed->set_faults(id, faults);
+        kvt_test::bus().set_faults(id, faults);
         product_ = id;
         return open(record(""));
     }
@@ -124,10 +109,10 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     other.manufacturer = "Other Maker";
     other.product = "";
     other.serial.reset();
-    const kvt_emu::ProductId foreign = g_testbed->add(other);
+    const kvt_emu::ProductId foreign = kvt_test::bus().add(other);
     kvt_emu::ProductSpec refused;
     refused.open_refused = true;
-    const kvt_emu::ProductId closed = g_testbed->add(refused);
+    const kvt_emu::ProductId closed = kvt_test::bus().add(refused);
 
     kvt_device_info infos[4];
     int32_t count = 4;
@@ -135,7 +120,7 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     ASSERT_EQ(count, 3);
     auto find = [&](kvt_emu::ProductId id) -> const kvt_device_info & {
         for (int32_t i = 0; i < count; ++i) {
-            if (infos[i].device_address == g_testbed->device_address(id)) return infos[i];
+            if (infos[i].device_address == kvt_test::bus().device_address(id)) return infos[i];
         }
         ADD_FAILURE() << "product " << id << " not listed";
         return infos[0];
@@ -149,7 +134,7 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     EXPECT_STREQ(a.usb_serial, "SN-A");
     EXPECT_EQ(a.vendor_id, KVT_USB_VID);
     EXPECT_EQ(a.product_id, KVT_USB_PID);
-    EXPECT_EQ(a.bus_number, g_testbed->bus_number(capture));
+    EXPECT_EQ(a.bus_number, kvt_test::bus().bus_number(capture));
 
     // Any vendor is listed; an empty product string gives the IDs as the name.
     const kvt_device_info &b = find(foreign);
@@ -171,7 +156,7 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
         EXPECT_EQ(bytes[673], 0);
     }
     // The string reads ask for the language list before each string.
-    const std::vector<uint8_t> asked = g_testbed->string_requests(capture);
+    const std::vector<uint8_t> asked = kvt_test::bus().string_requests(capture);
     ASSERT_GE(asked.size(), 2u);
     EXPECT_EQ(asked[0], 0);
 
@@ -193,7 +178,7 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberThenTheFirstDevice) {
     const kvt_emu::ProductId second = order[1];
     const kvt_emu::ProductId third = order[2];
     auto serial_of = [&](kvt_emu::ProductId id) { return id == a ? "SN-A" : id == b ? "SN-B" : "SN-C"; };
-    const uint8_t bus = g_testbed->bus_number(second);
+    const uint8_t bus = kvt_test::bus().bus_number(second);
 
     struct Case {
         const char *what;
@@ -206,9 +191,9 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberThenTheFirstDevice) {
         {"serial number of the third, in serial_number only", record("", serial_of(third)), third},
         {"usb_serial wins over serial_number", record(serial_of(third), serial_of(second)), third},
         {"position of the second beats the serial number of the first",
-         record(serial_of(first), "", bus, g_testbed->device_address(second)), second},
+         record(serial_of(first), "", bus, kvt_test::bus().device_address(second)), second},
         {"position of the third after the serial number of the second",
-         record(serial_of(second), "", bus, g_testbed->device_address(third)), third},
+         record(serial_of(second), "", bus, kvt_test::bus().device_address(third)), third},
         {"neither matches: the first device", record("SN-NONE", "", bus, 99), first},
         {"serial numbers compare case-sensitively", record("sn-b"), first},
     };
@@ -243,7 +228,7 @@ TEST_F(Transport, ACandidateThatCannotBeOpenedDoesNotMatchBySerialNumber) {
     const std::vector<kvt_emu::ProductId> order = in_list_order({a, b});
     ASSERT_EQ(order.size(), 2u);
     // The wanted device is the second in the list and refuses to open: the first is the fallback.
-    g_testbed->set_open_refused(order[1], true);
+    kvt_test::bus().set_open_refused(order[1], true);
     ASSERT_NE(open(record(order[1] == a ? "SN-A" : "SN-B")), nullptr);
     EXPECT_EQ(claimed_by({a, b}), static_cast<long long>(order[0]));
 }
@@ -266,7 +251,7 @@ TEST_F(Transport, NoDeviceWithTheMakersIds) {
     kvt_emu::ProductSpec foreign;
     foreign.vendor_id = 0x1234;
     foreign.serial = "SN-A";
-    g_testbed->add(foreign);
+    kvt_test::bus().add(foreign);
 
     struct Case {
         kvt_device_info info;
@@ -301,10 +286,10 @@ TEST_F(Transport, OpenAndClaimFailures) {
     for (const Case &test : cases) {
         kvt_emu::ProductSpec spec;
         spec.open_refused = test.open_refused;
-        const kvt_emu::ProductId id = g_testbed->add(spec);
+        const kvt_emu::ProductId id = kvt_test::bus().add(spec);
         kvt_emu::Faults faults;
         faults.claim_busy = test.claim_busy;
-        g_testbed->set_faults(id, faults);
+        kvt_test::bus().set_faults(id, faults);
 
         const kvt_device_info info = record("");
         kvt_usb_device *dev = nullptr;
@@ -313,8 +298,8 @@ TEST_F(Transport, OpenAndClaimFailures) {
         EXPECT_EQ(status, test.status);
         EXPECT_EQ(dev, nullptr);
         EXPECT_EQ(err, test.line);
-        EXPECT_EQ(g_testbed->claimed_interfaces(id), 0);
-        g_testbed->unplug(id);
+        EXPECT_EQ(kvt_test::bus().claimed_interfaces(id), 0);
+        kvt_test::bus().unplug(id);
     }
 }
 
@@ -333,7 +318,7 @@ TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     const uint8_t magic[] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(answer, magic, sizeof magic), 0);
 
-    const std::vector<kvt_emu::ReceivedFrame> received = g_testbed->received(product_);
+    const std::vector<kvt_emu::ReceivedFrame> received = kvt_test::bus().received(product_);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].error, kvt_emu::FrameError::none);
     EXPECT_EQ(received[0].command, KVT_CMD_QUERY_DEV_INFO);
@@ -423,7 +408,7 @@ TEST_F(Transport, RefusesBadArguments) {
     EXPECT_EQ(kvt_usb_device_create(&info, nullptr), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(kvt_usb_device_get_state(nullptr), KVT_USB_STATE_CLOSED);
     kvt_usb_device_destroy(nullptr);
-    EXPECT_TRUE(g_testbed->received(product_).empty());
+    EXPECT_TRUE(kvt_test::bus().received(product_).empty());
 }
 
 // Last in the file: it stops libusb, which the next scan or create starts again.
