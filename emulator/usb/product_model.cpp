@@ -172,6 +172,71 @@ std::optional<std::vector<std::uint8_t>> answer_command(ProductState &state, boo
     }
 }
 
+namespace {
+
+constexpr std::size_t kMaxStringUnits = 126;
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
+// Decodes the UTF-8 sequence at text[at], advancing at past it; kReplacement (and one byte)
+// for a malformed, overlong or surrogate sequence.
+std::uint32_t next_code_point(const std::string &text, std::size_t &at) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    const std::uint8_t lead = byte(at);
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    // Continuation bytes, the lead byte's payload bits and the smallest value of that length.
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    std::uint32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = lead & 0x1Fu;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = lead & 0x0Fu;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = lead & 0x07u;
+        least = 0x10000;
+    }
+    bool valid = extra > 0 && at + extra < text.size();
+    for (std::size_t i = 1; valid && i <= extra; ++i) {
+        valid = (byte(at + i) & 0xC0) == 0x80;
+        cp = (cp << 6) | (byte(at + i) & 0x3Fu);
+    }
+    valid = valid && cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    at += valid ? extra + 1 : 1;
+    return valid ? cp : kReplacement;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> string_descriptor(const std::string &utf8) {
+    std::vector<std::uint16_t> units;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::uint32_t cp = next_code_point(utf8, at);
+        if (cp < 0x10000) {
+            if (units.size() + 1 > kMaxStringUnits) break;
+            units.push_back(static_cast<std::uint16_t>(cp));
+        } else {
+            if (units.size() + 2 > kMaxStringUnits) break;
+            const std::uint32_t v = cp - 0x10000;
+            units.push_back(static_cast<std::uint16_t>(0xD800 | (v >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 | (v & 0x3FF)));
+        }
+    }
+    std::vector<std::uint8_t> descriptor = {static_cast<std::uint8_t>(2 + 2 * units.size()), 3};
+    for (std::uint16_t unit : units) {
+        descriptor.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        descriptor.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return descriptor;
+}
+
 void apply_answer_faults(const Faults &faults, std::vector<std::uint8_t> &answer) {
     if (faults.wrong_magic && answer.size() >= 4) std::reverse(answer.begin(), answer.begin() + 4);
     if (faults.answer_length > 0) answer.resize(faults.answer_length, 0);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "kvt_emulator.h"
@@ -22,5 +23,10 @@ std::optional<std::vector<std::uint8_t>> answer_command(ProductState &state, boo
 
 // Applies the answer faults (length, magic) to an answer.
 void apply_answer_faults(const Faults &faults, std::vector<std::uint8_t> &answer);
+
+// The USB string descriptor of a UTF-8 text: bLength, type 3, then the text as UTF-16LE, as a
+// real device sends it. bLength is one byte, so the text is cut to 126 code units, before a
+// character that would not fit whole; a byte that is not valid UTF-8 becomes U+FFFD.
+std::vector<std::uint8_t> string_descriptor(const std::string &utf8);
 
 }  // namespace kvt_emu

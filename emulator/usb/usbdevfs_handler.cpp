@@ -69,12 +69,7 @@ void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *b
     } else {
         std::string text;
         if (!string_for(device.spec, index, text)) return;
-        text.resize(std::min<std::size_t>(text.size(), 126));  // bLength is one byte
-        descriptor = {static_cast<std::uint8_t>(2 + 2 * text.size()), kStringDescriptor};
-        for (char c : text) {
-            descriptor.push_back(static_cast<std::uint8_t>(c));
-            descriptor.push_back(0);
-        }
+        descriptor = string_descriptor(text);
     }
     const std::size_t room = static_cast<std::size_t>(urb.buffer_length) - kSetupBytes;
     const std::size_t n = std::min({descriptor.size(), wanted, room});
@@ -83,7 +78,9 @@ void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *b
     urb.status = 0;
 }
 
-// Hands queued answers to the bulk IN URBs waiting for them, oldest first.
+// Hands queued answers to the bulk IN URBs waiting for them, oldest first. An answer longer
+// than the URB's buffer ends it with -EOVERFLOW (babble), as a host controller reports a
+// packet that does not fit; the rest of that answer is lost.
 void deliver_answers(EmulatedDevice &device, ClientUrbs &urbs) {
     while (!urbs.waiting_in.empty() && !device.answers.empty()) {
         UMockdevIoctlData *urb_data = urbs.waiting_in.front();
@@ -92,10 +89,11 @@ void deliver_answers(EmulatedDevice &device, ClientUrbs &urbs) {
         device.answers.pop_front();
         usbdevfs_urb &urb = urb_of(urb_data);
         UMockdevIoctlData *buffer = buffer_of(urb_data);
-        const std::size_t n = std::min(answer.size(), static_cast<std::size_t>(urb.buffer_length));
+        const auto room = static_cast<std::size_t>(urb.buffer_length);
+        const std::size_t n = std::min(answer.size(), room);
         if (buffer != nullptr) std::memcpy(buffer->data, answer.data(), n);
         urb.actual_length = static_cast<int>(n);
-        urb.status = 0;
+        urb.status = answer.size() > room ? -EOVERFLOW : 0;
         urbs.completed.push_back(urb_data);
     }
 }

@@ -171,4 +171,38 @@ TEST(EmulatorFaults, ShapeTheAnswers) {
     }
 }
 
+// String descriptors carry UTF-16LE as a real device sends them, so libusb's ASCII reading
+// turns each non-ASCII character (not each UTF-8 byte) into one '?'.
+TEST(EmulatorStrings, DescriptorsAreUtf16) {
+    const std::string a125(125, 'a');
+    Bytes a125_units;
+    for (int i = 0; i < 125; ++i) a125_units.insert(a125_units.end(), {'a', 0});
+    Bytes a126_units = a125_units;
+    a126_units.insert(a126_units.end(), {'a', 0});
+    struct Case {
+        const char *what;
+        std::string text;
+        Bytes units;  // after bLength and the type byte
+    };
+    const Case cases[] = {
+        {"ascii", "AB", {'A', 0, 'B', 0}},
+        {"empty", "", {}},
+        {"two-byte character", "\xC3\xA9", {0xE9, 0x00}},
+        {"three-byte character", "\xE2\x82\xAC", {0xAC, 0x20}},
+        {"four-byte character as a surrogate pair", "\xF0\x9F\x8E\xA5", {0x3C, 0xD8, 0xA5, 0xDF}},
+        {"stray continuation byte", "\x80Z", {0xFD, 0xFF, 'Z', 0}},
+        {"truncated sequence", "\xE2\x82", {0xFD, 0xFF, 0xFD, 0xFF}},
+        {"overlong form", "\xC0\xAF", {0xFD, 0xFF, 0xFD, 0xFF}},
+        {"cut to 126 units", std::string(130, 'a'), a126_units},
+        {"a pair that would not fit whole", a125 + "\xF0\x9F\x8E\xA5", a125_units},
+    };
+    for (const Case &c : cases) {
+        const Bytes got = kvt_emu::string_descriptor(c.text);
+        ASSERT_GE(got.size(), 2u) << c.what;
+        EXPECT_EQ(got[0], 2 + c.units.size()) << c.what;
+        EXPECT_EQ(got[1], 3) << c.what;
+        EXPECT_EQ(Bytes(got.begin() + 2, got.end()), c.units) << c.what;
+    }
+}
+
 }  // namespace

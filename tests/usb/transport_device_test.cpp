@@ -168,6 +168,26 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     EXPECT_EQ(kvt_usb_device_scan(nullptr, &one), KVT_ERR_INVALID_PARAM);
 }
 
+// Strings come as ASCII: each non-ASCII character is one '?'; the serial fields keep 63.
+TEST_F(Transport, ScanReadsStringsAsAsciiAndCutsTheSerialNumber) {
+    kvt_emu::ProductSpec spec;
+    spec.manufacturer = "Fabriqu\xC3\xA9";
+    spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
+    spec.serial = std::string(70, 'n');
+    const kvt_emu::ProductId id = kvt_test::bus().add(spec);
+
+    kvt_device_info infos[4];
+    int32_t count = 4;
+    ASSERT_EQ(kvt_usb_device_scan(infos, &count), KVT_OK);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(infos[0].device_address, kvt_test::bus().device_address(id));
+    EXPECT_STREQ(infos[0].manufacturer, "Fabriqu?");
+    EXPECT_STREQ(infos[0].product, "Cam?ra ? 4K ??");
+    EXPECT_STREQ(infos[0].name, "Cam?ra ? 4K ??");
+    EXPECT_EQ(std::string(infos[0].serial_number), std::string(63, 'n'));
+    EXPECT_EQ(std::string(infos[0].usb_serial), std::string(63, 'n'));
+}
+
 TEST_F(Transport, SelectsByPositionThenSerialNumberThenTheFirstDevice) {
     const kvt_emu::ProductId a = attach("SN-A");
     const kvt_emu::ProductId b = attach("SN-B");
@@ -323,6 +343,24 @@ TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     EXPECT_EQ(received[0].error, kvt_emu::FrameError::none);
     EXPECT_EQ(received[0].command, KVT_CMD_QUERY_DEV_INFO);
     EXPECT_EQ(received[0].bytes, frame);
+}
+
+// An answer longer than the receive buffer is an overflow, as the host controller reports it:
+// a failure with its line, and the length left alone.
+TEST_F(Transport, AnAnswerLongerThanTheBufferOverflows) {
+    kvt_emu::Faults faults;
+    faults.answer_length = 100;
+    kvt_usb_device *dev = open_one(faults);
+    ASSERT_NE(dev, nullptr);
+    const std::vector<uint8_t> frame = packed(&kvt_usb_pack_get_device_name);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 500), KVT_OK);
+    uint8_t buf[64];
+    int32_t len = sizeof buf;
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_receive(dev, buf, &len, 500); });
+    EXPECT_EQ(status, KVT_ERR_USB_IO);
+    EXPECT_EQ(err, "Receive failed: OVERFLOW\n");
+    EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
 }
 
 TEST_F(Transport, TimeOutRule) {
