@@ -36,6 +36,7 @@ struct EmulatedDevice {
     Faults faults;
     bool unplugged = false;
     int claimed = 0;
+    UMockdevIoctlClient *claim_owner = nullptr;  // the open file holding interface 0
     std::vector<ReceivedFrame> received;
     std::vector<std::uint8_t> string_requests;
     std::deque<std::vector<std::uint8_t>> answers;  // answers not yet read from endpoint 0x81

@@ -142,7 +142,7 @@ public:
     void clear_received(ProductId id);
     // String descriptor indexes asked for by control transfers, in order (0 = language list).
     std::vector<std::uint8_t> string_requests(ProductId id) const;
-    // Interface claims that succeeded minus releases.
+    // 1 while an open file holds interface 0 (one at a time, as usbdevfs allows), else 0.
     int claimed_interfaces(ProductId id) const;
 
 private:

@@ -181,10 +181,20 @@ void discard_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIo
     finish(client, 0, 0);
 }
 
+// An interface belongs to one open file at a time, as usbdevfs keeps it: a second file's claim
+// is refused with EBUSY, the holder's repeated claim succeeds, and only the holder may release.
 void claim_interface(EmulatedDevice &device, UMockdevIoctlClient *client, bool claim) {
     if (device.unplugged) return finish(client, -1, ENODEV);
-    if (claim && device.faults.claim_busy) return finish(client, -1, EBUSY);
-    device.claimed += claim ? 1 : -1;
+    if (claim) {
+        if (device.claim_owner == client) return finish(client, 0, 0);
+        if (device.claim_owner != nullptr || device.faults.claim_busy) return finish(client, -1, EBUSY);
+        device.claim_owner = client;
+        device.claimed = 1;
+    } else {
+        if (device.claim_owner != client) return finish(client, -1, EINVAL);
+        device.claim_owner = nullptr;
+        device.claimed = 0;
+    }
     finish(client, 0, 0);
 }
 
@@ -226,6 +236,11 @@ void drop_urbs(ClientUrbs &urbs) {
 void on_client_vanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user_data) {
     auto &device = *static_cast<EmulatedDevice *>(user_data);
     std::lock_guard<std::mutex> guard(device.lock);
+    // Closing the node lets go of its claim, as the kernel does.
+    if (device.claim_owner == client) {
+        device.claim_owner = nullptr;
+        device.claimed = 0;
+    }
     auto it = device.clients.find(client);
     if (it == device.clients.end()) return;
     drop_urbs(it->second);

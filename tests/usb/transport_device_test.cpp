@@ -323,6 +323,27 @@ TEST_F(Transport, OpenAndClaimFailures) {
     }
 }
 
+// Interface 0 belongs to one open device at a time: a second create of the same device fails to
+// claim it until the first is destroyed.
+TEST_F(Transport, ASecondOpenOfTheSameDeviceFindsItClaimed) {
+    kvt_usb_device *first = open_one();
+    ASSERT_NE(first, nullptr);
+    const kvt_device_info info = record("SN-1");
+    kvt_usb_device *second = nullptr;
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&info, &second); });
+    EXPECT_EQ(status, KVT_ERR_USB_CLAIM);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(err, "Failed to claim interface: BUSY\n");
+    EXPECT_EQ(kvt_test::bus().claimed_interfaces(product_), 1);
+
+    kvt_usb_device_destroy(first);
+    open_.clear();
+    EXPECT_EQ(kvt_test::bus().claimed_interfaces(product_), 0);
+    EXPECT_NE(open(info), nullptr);
+    EXPECT_EQ(kvt_test::bus().claimed_interfaces(product_), 1);
+}
+
 TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     kvt_emu::Faults faults;
     faults.answer_length = 13;
