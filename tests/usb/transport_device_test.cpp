@@ -344,7 +344,7 @@ TEST_F(Transport, ASecondOpenOfTheSameDeviceFindsItClaimed) {
     EXPECT_EQ(kvt_test::bus().claimed_interfaces(product_), 1);
 }
 
-TEST_F(Transport, ExchangesFramesAndShortAnswers) {
+TEST_F(Transport, ExchangesFramesWithShortAndOverlongAnswers) {
     kvt_emu::Faults faults;
     faults.answer_length = 13;
     kvt_usb_device *dev = open_one(faults);
@@ -364,24 +364,18 @@ TEST_F(Transport, ExchangesFramesAndShortAnswers) {
     EXPECT_EQ(received[0].error, kvt_emu::FrameError::none);
     EXPECT_EQ(received[0].command, KVT_CMD_QUERY_DEV_INFO);
     EXPECT_EQ(received[0].bytes, frame);
-}
 
-// An answer longer than the receive buffer is an overflow, as the host controller reports it:
-// a failure with its line, and the length left alone.
-TEST_F(Transport, AnAnswerLongerThanTheBufferOverflows) {
-    kvt_emu::Faults faults;
+    // An answer longer than the receive buffer is an overflow, as the host controller reports
+    // it: a failure with its line, and the length left alone.
     faults.answer_length = 100;
-    kvt_usb_device *dev = open_one(faults);
-    ASSERT_NE(dev, nullptr);
-    const std::vector<uint8_t> frame = packed(&kvt_usb_pack_get_device_name);
-    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 500), KVT_OK);
-    uint8_t buf[64];
-    int32_t len = sizeof buf;
+    kvt_test::bus().set_faults(product_, faults);
+    ASSERT_EQ(kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 0), KVT_OK);
+    len = 64;
     kvt_status status = KVT_OK;
-    const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_receive(dev, buf, &len, 500); });
+    const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_receive(dev, answer, &len, 0); });
     EXPECT_EQ(status, KVT_ERR_USB_IO);
     EXPECT_EQ(err, "Receive failed: OVERFLOW\n");
-    EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
+    EXPECT_EQ(len, 64);
 }
 
 TEST_F(Transport, TimeOutRule) {
