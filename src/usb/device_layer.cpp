@@ -159,7 +159,12 @@ kvt_status kvt_device_get_product_name(kvt_usb_device *dev, char *buf, int32_t b
         set_last_error("Failed to get device info");
         return status;
     }
-    copy_text(buf, buf_size, record.product);
+    // The record is the caller's own, so its product field need not be terminated: the text is
+    // read within its 128 bytes.
+    char product[sizeof record.product + 1];
+    std::memcpy(product, record.product, sizeof record.product);
+    product[sizeof record.product] = '\0';
+    copy_text(buf, buf_size, product);
     return KVT_OK;
 }
 

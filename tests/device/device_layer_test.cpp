@@ -203,6 +203,17 @@ TEST_F(DeviceLayer, ProductNameComesFromTheOpeningRecord) {
     ASSERT_EQ(kvt_device_get_product_name(dev_, product, 6), KVT_OK);
     EXPECT_STREQ(product, "TP770");
     EXPECT_EQ(kvt_device_get_product_name(dev_, product, 0), KVT_ERR_INVALID_PARAM);
+
+    // A caller's record whose product field fills all 128 bytes: the text stops at the field.
+    kvt_device_close(dev_);
+    dev_ = nullptr;
+    kvt_device_info full = kvt_test::hid_record("SN-PROD");
+    std::memset(full.product, 'x', sizeof full.product);
+    std::memset(full.reserved1, 'r', sizeof full.reserved1);
+    ASSERT_EQ(kvt_device_open_usb(&full, &dev_), KVT_OK);
+    char wide[300];
+    ASSERT_EQ(kvt_device_get_product_name(dev_, wide, sizeof wide), KVT_OK);
+    EXPECT_EQ(std::string(wide), std::string(128, 'x'));
 }
 
 TEST_F(DeviceLayer, OpenDeviceOutlivesTheLayer) {
