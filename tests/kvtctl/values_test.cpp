@@ -87,6 +87,8 @@ TEST(ParseFlagSet, JoinsNamedBitsOrTakesTheNumber) {
     for (const char *bad : {"", "adc,", "adc,,uac", "hdmi", "65536"}) {
         EXPECT_NE(refusal([&] { parse_flag_set(bad, 4, source_name, 0xFFFF, "i2s-mixer"); }), "") << bad;
     }
+    EXPECT_EQ(refusal([] { parse_flag_set("adc,hdmi", 4, source_name, 0xFFFF, "i2s-mixer"); }),
+              "i2s-mixer is a comma-separated list of ADC, I2S-IN, SPDIF, UAC (or none, or a number), not 'adc,hdmi'");
 }
 
 TEST(ParseBytes, CountsAndRangesAreChecked) {

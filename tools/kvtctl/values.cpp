@@ -1,5 +1,6 @@
 #include "values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -108,8 +109,13 @@ unsigned parse_flag_set(const std::string &text, int count, const std::function<
             if (name_key(name_of(i)) == name_key(item)) found = i;
         }
         if (found < 0) {
+            // Named as they are typed: a space would need quoting on the command line.
             std::string choices;
-            for (int i = 0; i < count; ++i) choices += (i == 0 ? "" : ", ") + name_of(i);
+            for (int i = 0; i < count; ++i) {
+                std::string name = name_of(i);
+                std::replace(name.begin(), name.end(), ' ', '-');
+                choices += (i == 0 ? "" : ", ") + name;
+            }
             usage_error(what + " is a comma-separated list of " + choices + " (or none, or a number), not '" +
                         text + "'");
         }
