@@ -84,13 +84,6 @@ void Output::report(const Node &node) {
     std::fflush(stream_);
 }
 
-void Output::note(const std::string &line) {
-    if (json_) return;
-    std::fputs(line.c_str(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
-}
-
 const std::string &Context::word(std::size_t index, const char *what) const {
     if (index >= line.words.size()) {
         usage_error(std::string("missing ") + what + " (see 'kvtctl " + line.command + " --help')");

@@ -29,10 +29,7 @@ CommandLine parse_command_line(const std::vector<std::string> &args);
 class Output {
 public:
     Output(std::FILE *stream, bool json) : stream_(stream), json_(json) {}
-    bool json() const { return json_; }
     void report(const Node &node);
-    // Plain text for people; ignored in JSON mode, where only the report is written.
-    void note(const std::string &line);
 
 private:
     std::FILE *stream_;
