@@ -237,6 +237,35 @@ std::vector<std::uint8_t> string_descriptor(const std::string &utf8) {
     return descriptor;
 }
 
+std::string descriptor_text(const std::string &utf8) {
+    const std::vector<std::uint8_t> descriptor = string_descriptor(utf8);
+    std::string text;
+    for (std::size_t i = 2; i + 1 < descriptor.size(); i += 2) {
+        std::uint32_t cp = descriptor[i] | (descriptor[i + 1] << 8);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < descriptor.size()) {
+            const std::uint32_t low = descriptor[i + 2] | (descriptor[i + 3] << 8);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (cp < 0x80) {
+            text += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            text += static_cast<char>(0xC0 | (cp >> 6));
+            text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            text += static_cast<char>(0xE0 | (cp >> 12));
+            text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (cp >> 18));
+            text += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return text;
+}
+
 void apply_answer_faults(const Faults &faults, std::vector<std::uint8_t> &answer) {
     if (faults.wrong_magic && answer.size() >= 4) std::reverse(answer.begin(), answer.begin() + 4);
     if (faults.answer_length > 0) answer.resize(faults.answer_length, 0);

@@ -29,4 +29,8 @@ void apply_answer_faults(const Faults &faults, std::vector<std::uint8_t> &answer
 // character that would not fit whole; a byte that is not valid UTF-8 becomes U+FFFD.
 std::vector<std::uint8_t> string_descriptor(const std::string &utf8);
 
+// The text as the kernel shows that descriptor in sysfs (where hidapi reads it): its UTF-16
+// turned back into UTF-8, so both scanners see the same cut and the same replacements.
+std::string descriptor_text(const std::string &utf8);
+
 }  // namespace kvt_emu

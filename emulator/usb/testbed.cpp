@@ -12,6 +12,7 @@
 
 #include "emulated_device.h"
 #include "kvt_emulator.h"
+#include "product_model.h"
 
 namespace kvt_emu {
 namespace {
@@ -81,6 +82,9 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// A string attribute of the USB device as the kernel writes it: the descriptor's text, on one line.
+std::string sysfs_string(const std::string &text) { return one_line(descriptor_text(text)); }
+
 // umockdev's record format: P: path below /sys, N: device node below /dev, E: property,
 // A: text attribute (a backslash and n for a line feed), H: binary attribute in hex.
 std::string usb_device_record(const EmulatedDevice &device) {
@@ -96,9 +100,9 @@ std::string usb_device_record(const EmulatedDevice &device) {
            "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
            format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", spec.vendor_id, spec.product_id) +
            "A: bcdDevice=0100\\n\n"
-           "A: manufacturer=" + one_line(spec.manufacturer) + "\\n\n"
-           "A: product=" + one_line(spec.product) + "\\n\n" +
-           (spec.serial ? "A: serial=" + one_line(*spec.serial) + "\\n\n" : std::string()) +
+           "A: manufacturer=" + sysfs_string(spec.manufacturer) + "\\n\n"
+           "A: product=" + sysfs_string(spec.product) + "\\n\n" +
+           (spec.serial ? "A: serial=" + sysfs_string(*spec.serial) + "\\n\n" : std::string()) +
            "H: descriptors=" + hex(usb_descriptors(spec)) + "\n";
 }
 

@@ -205,4 +205,21 @@ TEST(EmulatorStrings, DescriptorsAreUtf16) {
     }
 }
 
+// What sysfs shows (and hidapi reads) is the descriptor's text again, with its cut and its
+// replacement characters.
+TEST(EmulatorStrings, SysfsShowsTheDescriptorsText) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"TP7704", "TP7704"},
+        {"Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x8E\xA5", "Cam\xC3\xA9ra \xE2\x82\xAC \xF0\x9F\x8E\xA5"},
+        {"\x80Z", "\xEF\xBF\xBDZ"},
+        {std::string(130, 'a'), std::string(126, 'a')},
+        {std::string(125, 'a') + "\xF0\x9F\x8E\xA5", std::string(125, 'a')},
+    };
+    for (const Case &c : cases) EXPECT_EQ(kvt_emu::descriptor_text(c.text), c.shown) << c.text;
+}
+
 }  // namespace

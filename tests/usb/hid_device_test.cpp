@@ -54,7 +54,7 @@ TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     kvt_emu::Testbed testbed;
     kvt_emu::ProductSpec spec;
     spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
-    spec.manufacturer = std::string(126, 'm') + "\xC3\xA9";  // the two-byte character does not fit
+    spec.manufacturer = std::string(125, 'm') + "\xE2\x82\xAC";  // the three-byte character does not fit
     spec.serial = std::string(62, 's') + "\xC3\xA9";          // the serial field keeps 63 bytes
     testbed.add(spec);
 
@@ -64,7 +64,7 @@ TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(info.product, "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5");
     EXPECT_STREQ(info.name, info.product);
-    EXPECT_EQ(std::string(info.manufacturer), std::string(126, 'm'));
+    EXPECT_EQ(std::string(info.manufacturer), std::string(125, 'm'));
     EXPECT_EQ(std::string(info.serial_number), std::string(62, 's'));
     EXPECT_STREQ(info.usb_serial, info.serial_number);
 }
