@@ -725,8 +725,8 @@ KVT_API kvt_status kvt_tp7704_build_config_data(const kvt_tp7704_config_record *
 /* Configuration colour range: 0 "Bypass", 1 "Limited", 2 "Full". */
 KVT_API const char *kvt_tp7704_config_cr_name(uint8_t range);
 
-/* "V%d.%d.%d.%d", or "V%d.%d.%d" when part 3 is 0; returns the whole text's length (0 for
- * null arguments or size <= 0), cut to size - 1 characters. */
+/* "V%d.%d.%d.%d", or "V%d.%d.%d" when the fourth number is 0; returns the whole text's length
+ * (0 for null arguments or size <= 0), cut to size - 1 characters. */
 KVT_API int32_t kvt_tp7704_format_version(const kvt_tp7704_version_record *version, char *buf,
                                           int32_t size);
 

@@ -23,7 +23,7 @@ struct ClientUrbs {
 };
 
 struct EmulatedDevice {
-    ProductSpec spec;
+    ProductSetup setup;
     std::uint8_t bus = 0;
     std::uint8_t address = 0;
     std::string usb_syspath;   // /sys/devices/... of the USB device

@@ -80,7 +80,7 @@ struct Faults {
 // Length of every answer unless a fault says otherwise.
 inline constexpr std::size_t kDefaultAnswerLength = 64;
 
-struct ProductSpec {
+struct ProductSetup {
     std::string manufacturer = "KVT Video";
     std::string product = "TP7704-4K HDMI USB Capture";
     std::optional<std::string> serial = std::string("TP7704-000001");  // nullopt: no serial string
@@ -95,7 +95,7 @@ struct ProductSpec {
 
 // A product of the library's model catalogue (types 1 to 10), recognised by its product
 // string; only type 10, the capture model, answers the capture commands.
-ProductSpec catalogue_product(int model_type, const std::string &serial);
+ProductSetup catalogue_product(int model_type, const std::string &serial);
 
 using ProductId = std::size_t;
 
@@ -122,7 +122,7 @@ public:
     // The folder to hand to a child process as UMOCKDEV_DIR.
     std::string root_dir() const;
 
-    ProductId add(const ProductSpec &spec);
+    ProductId add(const ProductSetup &setup);
     // The device disappears from the system; open handles fail with ENODEV from now on.
     void unplug(ProductId id);
     // Unplugs every product still attached, so the next scenario starts from an empty bus.

@@ -30,12 +30,12 @@ const std::vector<std::uint8_t> &report_descriptor() {
 
 // Device descriptor, then the configuration: interface 0 vendor-specific with the two bulk
 // endpoints, interface 1 HID with an interrupt IN endpoint.
-std::vector<std::uint8_t> usb_descriptors(const ProductSpec &spec) {
-    const std::uint8_t serial_index = spec.serial ? 3 : 0;
+std::vector<std::uint8_t> usb_descriptors(const ProductSetup &setup) {
+    const std::uint8_t serial_index = setup.serial ? 3 : 0;
     std::vector<std::uint8_t> d = {
         18, 1, 0x00, 0x02, 0, 0, 0, 64,
-        static_cast<std::uint8_t>(spec.vendor_id & 0xFF), static_cast<std::uint8_t>(spec.vendor_id >> 8),
-        static_cast<std::uint8_t>(spec.product_id & 0xFF), static_cast<std::uint8_t>(spec.product_id >> 8),
+        static_cast<std::uint8_t>(setup.vendor_id & 0xFF), static_cast<std::uint8_t>(setup.vendor_id >> 8),
+        static_cast<std::uint8_t>(setup.product_id & 0xFF), static_cast<std::uint8_t>(setup.product_id >> 8),
         0x00, 0x01, 1, 2, serial_index, 1,
     };
     const std::vector<std::uint8_t> configuration = {
@@ -88,22 +88,22 @@ std::string sysfs_string(const std::string &text) { return one_line(descriptor_t
 // umockdev's record format: P: path below /sys, N: device node below /dev, E: property,
 // A: text attribute (a backslash and n for a line feed), H: binary attribute in hex.
 std::string usb_device_record(const EmulatedDevice &device) {
-    const ProductSpec &spec = device.spec;
+    const ProductSetup &setup = device.setup;
     return "P: " + device.usb_syspath.substr(4) + "\n" +
            "N: " + device.node_path.substr(5) + "\n" +
            "E: DEVNAME=" + device.node_path + "\n"
            "E: DEVTYPE=usb_device\n"
            "E: SUBSYSTEM=usb\n" +
            format("E: BUSNUM=%03u\nE: DEVNUM=%03u\n", device.bus, device.address) +
-           format("E: PRODUCT=%x/%x/100\n", spec.vendor_id, spec.product_id) +
+           format("E: PRODUCT=%x/%x/100\n", setup.vendor_id, setup.product_id) +
            format("A: busnum=%u\\n\nA: devnum=%u\\n\n", device.bus, device.address) +
            "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
-           format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", spec.vendor_id, spec.product_id) +
+           format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", setup.vendor_id, setup.product_id) +
            "A: bcdDevice=0100\\n\n"
-           "A: manufacturer=" + sysfs_string(spec.manufacturer) + "\\n\n"
-           "A: product=" + sysfs_string(spec.product) + "\\n\n" +
-           (spec.serial ? "A: serial=" + sysfs_string(*spec.serial) + "\\n\n" : std::string()) +
-           "H: descriptors=" + hex(usb_descriptors(spec)) + "\n";
+           "A: manufacturer=" + sysfs_string(setup.manufacturer) + "\\n\n"
+           "A: product=" + sysfs_string(setup.product) + "\\n\n" +
+           (setup.serial ? "A: serial=" + sysfs_string(*setup.serial) + "\\n\n" : std::string()) +
+           "H: descriptors=" + hex(usb_descriptors(setup)) + "\n";
 }
 
 std::string hid_interface_record(const std::string &path) {
@@ -112,13 +112,13 @@ std::string hid_interface_record(const std::string &path) {
            "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n";
 }
 
-std::string hid_device_record(const std::string &path, const ProductSpec &spec, const std::string &port) {
+std::string hid_device_record(const std::string &path, const ProductSetup &setup, const std::string &port) {
     return "P: " + path.substr(4) + "\n"
            "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
-           format("E: HID_ID=0003:%08X:%08X\n", spec.vendor_id, spec.product_id) +
-           "E: HID_NAME=" + one_line(spec.manufacturer + " " + spec.product) + "\n"
+           format("E: HID_ID=0003:%08X:%08X\n", setup.vendor_id, setup.product_id) +
+           "E: HID_NAME=" + one_line(setup.manufacturer + " " + setup.product) + "\n"
            "E: HID_PHYS=usb-emulated-" + port + "/input1\n"
-           "E: HID_UNIQ=" + one_line(spec.serial.value_or("")) + "\n"
+           "E: HID_UNIQ=" + one_line(setup.serial.value_or("")) + "\n"
            "H: report_descriptor=" + hex(report_descriptor()) + "\n";
 }
 
@@ -190,13 +190,13 @@ std::string Testbed::root_dir() const {
     return text;
 }
 
-ProductId Testbed::add(const ProductSpec &spec) {
+ProductId Testbed::add(const ProductSetup &setup) {
     auto created = std::make_unique<EmulatedDevice>();
-    created->spec = spec;
-    created->state = spec.state;
-    created->bus = spec.bus == 0 ? 1 : spec.bus;
+    created->setup = setup;
+    created->state = setup.state;
+    created->bus = setup.bus == 0 ? 1 : setup.bus;
     std::uint8_t &next = impl_->next_address.try_emplace(created->bus, kFirstAddress).first->second;
-    created->address = spec.address != 0 ? spec.address : next;
+    created->address = setup.address != 0 ? setup.address : next;
     if (created->address >= next) next = static_cast<std::uint8_t>(created->address + 1);
     const std::string port = format("%u-%u", created->bus, created->address);
     created->usb_syspath = format("/sys/devices/usb%u/", created->bus) + port;
@@ -213,16 +213,16 @@ ProductId Testbed::add(const ProductSpec &spec) {
     const std::string interface_path = device.usb_syspath + "/" + port + ":1.1";
     impl_->add_record(hid_interface_record(interface_path));
     const unsigned hid_number = impl_->next_hid++;
-    const std::string hid_name = format("0003:%04X:%04X.%04X", spec.vendor_id, spec.product_id, hid_number);
+    const std::string hid_name = format("0003:%04X:%04X.%04X", setup.vendor_id, setup.product_id, hid_number);
     const std::string hid_path = interface_path + "/" + hid_name;
-    impl_->add_record(hid_device_record(hid_path, spec, port));
+    impl_->add_record(hid_device_record(hid_path, setup, port));
     const std::string hidraw = format("hidraw%u", hid_number - 1);
     const std::string hidraw_path = hid_path + "/hidraw/" + hidraw;
     impl_->add_record(hidraw_record(hidraw_path, hidraw));
     // hidapi finds the HID device (and its report descriptor) through this link.
     umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../" + hid_name).c_str());
 
-    if (spec.open_refused) set_open_refused(id, true);
+    if (setup.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
     umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
     return id;
@@ -307,17 +307,17 @@ int Testbed::claimed_interfaces(ProductId id) const {
     return device.claimed;
 }
 
-ProductSpec catalogue_product(int model_type, const std::string &serial) {
+ProductSetup catalogue_product(int model_type, const std::string &serial) {
     static const char *const kProducts[] = {
         "Unknown Device", "RIM05 Remote", "KX3401-12G Switcher", "KX3510-12G Switcher",
         "KX4606-12G Matrix", "KX4616 Matrix", "KX8850 Scaler", "KX8862 Scaler",
         "KD2594-4K Decoder", "Heron-Q4K Encoder", "TP7704-4K HDMI USB Capture",
     };
-    ProductSpec spec;
-    spec.product = kProducts[(model_type >= 0 && model_type <= 10) ? model_type : 0];
-    spec.serial = serial;
-    spec.capture_model = model_type == 10;
-    return spec;
+    ProductSetup setup;
+    setup.product = kProducts[(model_type >= 0 && model_type <= 10) ? model_type : 0];
+    setup.serial = serial;
+    setup.capture_model = model_type == 10;
+    return setup;
 }
 
 }  // namespace kvt_emu

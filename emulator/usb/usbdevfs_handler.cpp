@@ -37,13 +37,13 @@ void finish(UMockdevIoctlClient *client, long result, int error) {
 }
 
 // The string descriptor text of an index; false when the product has none.
-bool string_for(const ProductSpec &spec, std::uint8_t index, std::string &text) {
+bool string_for(const ProductSetup &setup, std::uint8_t index, std::string &text) {
     switch (index) {
-        case 1: text = spec.manufacturer; return true;
-        case 2: text = spec.product; return true;
+        case 1: text = setup.manufacturer; return true;
+        case 2: text = setup.product; return true;
         case 3:
-            if (!spec.serial) return false;
-            text = *spec.serial;
+            if (!setup.serial) return false;
+            text = *setup.serial;
             return true;
         default: return false;
     }
@@ -68,7 +68,7 @@ void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *b
         descriptor = {4, kStringDescriptor, kLanguageUsEnglish & 0xFF, kLanguageUsEnglish >> 8};
     } else {
         std::string text;
-        if (!string_for(device.spec, index, text)) return;
+        if (!string_for(device.setup, index, text)) return;
         descriptor = string_descriptor(text);
     }
     const std::size_t room = static_cast<std::size_t>(urb.buffer_length) - kSetupBytes;
@@ -102,7 +102,7 @@ void bulk_out(EmulatedDevice &device, usbdevfs_urb &urb, const std::uint8_t *buf
     ReceivedFrame frame = decode_frame(buffer, static_cast<std::size_t>(urb.buffer_length));
     if (!device.faults.no_answer) {
         std::optional<std::vector<std::uint8_t>> answer =
-            answer_command(device.state, device.spec.capture_model, frame);
+            answer_command(device.state, device.setup.capture_model, frame);
         if (answer) {
             apply_answer_faults(device.faults, *answer);
             device.answers.push_back(std::move(*answer));

@@ -46,10 +46,10 @@ protected:
 
 TEST_F(DeviceLayer, ScanListsOnlyTheMakersInterfaces) {
     kvt_test::attach_capture("SN-A");
-    kvt_emu::ProductSpec foreign = kvt_test::capture_spec("SN-F");
+    kvt_emu::ProductSetup foreign = kvt_test::capture_spec("SN-F");
     foreign.vendor_id = 0x046D;
     bus().add(foreign);
-    kvt_emu::ProductSpec other_product = kvt_test::capture_spec("SN-P");
+    kvt_emu::ProductSetup other_product = kvt_test::capture_spec("SN-P");
     other_product.product_id = 0x5740;
     bus().add(other_product);
     bus().add(kvt_emu::catalogue_product(2, "SN-K"));

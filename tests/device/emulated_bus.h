@@ -33,10 +33,10 @@ inline const testing::Environment *const g_bus_environment =
 
 inline kvt_emu::Testbed &bus() { return *g_testbed; }
 
-inline kvt_emu::ProductSpec capture_spec(const std::string &serial) {
-    kvt_emu::ProductSpec spec;
-    spec.serial = serial;
-    return spec;
+inline kvt_emu::ProductSetup capture_spec(const std::string &serial) {
+    kvt_emu::ProductSetup setup;
+    setup.serial = serial;
+    return setup;
 }
 
 inline kvt_emu::ProductId attach_capture(const std::string &serial) {

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Registry, ScanKeepsRecognisedDevicesWithTheirRecords) {
     kvt_test::attach_capture("SN-CAP");
-    kvt_emu::ProductSpec mystery = kvt_test::capture_spec("SN-MYSTERY");
+    kvt_emu::ProductSetup mystery = kvt_test::capture_spec("SN-MYSTERY");
     mystery.product = "Mystery Box";
     bus().add(mystery);
 
@@ -78,7 +78,7 @@ TEST_F(Registry, ScanKeepsRecognisedDevicesWithTheirRecords) {
 }
 
 TEST_F(Registry, ScanOfUnknownModelsOnlyIsEmpty) {
-    kvt_emu::ProductSpec mystery = kvt_test::capture_spec("SN-MYSTERY");
+    kvt_emu::ProductSetup mystery = kvt_test::capture_spec("SN-MYSTERY");
     mystery.product = "Mystery Box";
     bus().add(mystery);
     EXPECT_TRUE(scan(4).empty());
@@ -130,7 +130,7 @@ TEST_F(Registry, DuplicateSerialOpensTheLowerSlot) {
 
 TEST_F(Registry, EmptySerialMatchesADeviceWithoutOne) {
     bus().add(kvt_emu::catalogue_product(10, "SN-WITH"));
-    kvt_emu::ProductSpec without = kvt_emu::catalogue_product(2, "");
+    kvt_emu::ProductSetup without = kvt_emu::catalogue_product(2, "");
     without.serial.reset();
     bus().add(without);
     EXPECT_EQ(handle_name(open("")), "KX3401-12G");

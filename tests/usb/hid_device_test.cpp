@@ -14,11 +14,11 @@ namespace {
 TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
     kvt_emu::Testbed testbed;
     testbed.add(kvt_emu::catalogue_product(10, "SN-CAPTURE"));
-    kvt_emu::ProductSpec no_serial = kvt_emu::catalogue_product(2, "");
+    kvt_emu::ProductSetup no_serial = kvt_emu::catalogue_product(2, "");
     no_serial.serial.reset();
     no_serial.product = "";
     testbed.add(no_serial);
-    kvt_emu::ProductSpec foreign;
+    kvt_emu::ProductSetup foreign;
     foreign.vendor_id = 0x1234;
     foreign.product = "Keyboard";
     foreign.serial = "K1";
@@ -52,11 +52,11 @@ TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
 
 TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     kvt_emu::Testbed testbed;
-    kvt_emu::ProductSpec spec;
-    spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
-    spec.manufacturer = std::string(125, 'm') + "\xE2\x82\xAC";  // the three-byte character does not fit
-    spec.serial = std::string(62, 's') + "\xC3\xA9";          // the serial field keeps 63 bytes
-    testbed.add(spec);
+    kvt_emu::ProductSetup setup;
+    setup.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
+    setup.manufacturer = std::string(125, 'm') + "\xE2\x82\xAC";  // the three-byte character does not fit
+    setup.serial = std::string(62, 's') + "\xC3\xA9";          // the serial field keeps 63 bytes
+    testbed.add(setup);
 
     kvt_device_info info;
     int32_t count = 1;

@@ -17,9 +17,9 @@ namespace {
 TEST(Launcher, ChildProcessTalksToTheParentsProducts) {
     ASSERT_FALSE(kvt_emu::Testbed::preload_active());
     kvt_emu::Testbed testbed(kvt_emu::Clients::child_processes);
-    kvt_emu::ProductSpec spec;
-    spec.state.name = "Studio A";
-    const kvt_emu::ProductId id = testbed.add(spec);
+    kvt_emu::ProductSetup setup;
+    setup.state.name = "Studio A";
+    const kvt_emu::ProductId id = testbed.add(setup);
     EXPECT_EQ(std::string(std::getenv("UMOCKDEV_DIR")), testbed.root_dir());
 
     int out[2];

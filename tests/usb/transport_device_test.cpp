@@ -49,13 +49,13 @@ protected:
     }
 
     static kvt_emu::ProductId attach(const char *serial) {
-        kvt_emu::ProductSpec spec;
+        kvt_emu::ProductSetup setup;
         if (serial != nullptr) {
-            spec.serial = serial;
+            setup.serial = serial;
         } else {
-            spec.serial.reset();
+            setup.serial.reset();
         }
-        return kvt_test::bus().add(spec);
+        return kvt_test::bus().add(setup);
     }
 
     // The maker's devices in libusb's order, which the fallback rule follows.
@@ -103,14 +103,14 @@ protected:
 
 TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
     const kvt_emu::ProductId capture = attach("SN-A");
-    kvt_emu::ProductSpec other;
+    kvt_emu::ProductSetup other;
     other.vendor_id = 0x046D;
     other.product_id = 0xC077;
     other.manufacturer = "Other Maker";
     other.product = "";
     other.serial.reset();
     const kvt_emu::ProductId foreign = kvt_test::bus().add(other);
-    kvt_emu::ProductSpec refused;
+    kvt_emu::ProductSetup refused;
     refused.open_refused = true;
     const kvt_emu::ProductId closed = kvt_test::bus().add(refused);
 
@@ -170,11 +170,11 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
 
 // Strings come as ASCII: each non-ASCII character is one '?'; the serial fields keep 63.
 TEST_F(Transport, ScanReadsStringsAsAsciiAndCutsTheSerialNumber) {
-    kvt_emu::ProductSpec spec;
-    spec.manufacturer = "Fabriqu\xC3\xA9";
-    spec.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
-    spec.serial = std::string(70, 'n');
-    const kvt_emu::ProductId id = kvt_test::bus().add(spec);
+    kvt_emu::ProductSetup setup;
+    setup.manufacturer = "Fabriqu\xC3\xA9";
+    setup.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
+    setup.serial = std::string(70, 'n');
+    const kvt_emu::ProductId id = kvt_test::bus().add(setup);
 
     kvt_device_info infos[4];
     int32_t count = 4;
@@ -268,7 +268,7 @@ TEST_F(Transport, NoDeviceWithTheMakersIds) {
     EXPECT_EQ(empty_err, "Device not found (VID=0483 PID=5750 bus=0 addr=0)\n");
 
     // Only a device of another maker, even one with the wanted serial number.
-    kvt_emu::ProductSpec foreign;
+    kvt_emu::ProductSetup foreign;
     foreign.vendor_id = 0x1234;
     foreign.serial = "SN-A";
     kvt_test::bus().add(foreign);
@@ -304,9 +304,9 @@ TEST_F(Transport, OpenAndClaimFailures) {
         {false, true, KVT_ERR_USB_CLAIM, "Failed to claim interface: BUSY\n"},
     };
     for (const Case &test : cases) {
-        kvt_emu::ProductSpec spec;
-        spec.open_refused = test.open_refused;
-        const kvt_emu::ProductId id = kvt_test::bus().add(spec);
+        kvt_emu::ProductSetup setup;
+        setup.open_refused = test.open_refused;
+        const kvt_emu::ProductId id = kvt_test::bus().add(setup);
         kvt_emu::Faults faults;
         faults.claim_busy = test.claim_busy;
         kvt_test::bus().set_faults(id, faults);

@@ -47,8 +47,8 @@ void usage(std::FILE *stream) {
         "Runs PROGRAM with emulated products attached:\n",
         stream);
     for (const Emulated &product : emulated_products) {
-        const kvt_emu::ProductSpec spec = kvt_emu::catalogue_product(product.model_type, product.serial);
-        std::fprintf(stream, "  %-14s %s (\"%s\")\n", product.serial, spec.product.c_str(), product.name);
+        const kvt_emu::ProductSetup setup = kvt_emu::catalogue_product(product.model_type, product.serial);
+        std::fprintf(stream, "  %-14s %s (\"%s\")\n", product.serial, setup.product.c_str(), product.name);
     }
     std::fputs(
         "PROGRAM is looked up in the folder of kvt-emulate first, so 'kvt-emulate -- kvtctl list'\n"
@@ -140,9 +140,9 @@ int emulate(int argc, char **argv) {
 
     kvt_emu::Testbed testbed;
     for (const Emulated &product : emulated_products) {
-        kvt_emu::ProductSpec spec = kvt_emu::catalogue_product(product.model_type, product.serial);
-        spec.state.name = product.name;
-        testbed.add(spec);
+        kvt_emu::ProductSetup setup = kvt_emu::catalogue_product(product.model_type, product.serial);
+        setup.state.name = product.name;
+        testbed.add(setup);
     }
 
     // The chip's contents live in a file of this run unless the caller names one.
