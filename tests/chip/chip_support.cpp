@@ -1,5 +1,7 @@
 #include "chip_support.h"
 
+#include "support/capture.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -124,5 +126,17 @@ SerialHandle::SerialHandle(const std::string &serial) {
 }
 
 SerialHandle::~SerialHandle() { kvt_model_destroy(handle_); }
+
+void ConnectedChip::SetUpTestSuite() {
+    kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn(kSerial), KVT_OK); });
+}
+
+void ConnectedChip::SetUp() {
+    emulator = attach();
+    emulator.reset();
+    chip = emulator.chip();
+}
+
+void ConnectedChip::TearDown() { emulator.force_result(nullptr, 0, 0); }
 
 }  // namespace chip_test

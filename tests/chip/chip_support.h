@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "kvt_comm.h"
 #include "rtice_emulator.h"
 
@@ -64,6 +66,22 @@ public:
 
 private:
     kvt_model_handle *handle_ = nullptr;
+};
+
+// A suite over one chip connection, opened once per program (the loaded SDK and its open port
+// stay for the process). Each test starts from the emulated chip's reset state, no result forced.
+class ConnectedChip : public testing::Test {
+public:
+    static constexpr const char *kSerial = "EMU-CHIP";
+
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    kvt_model_handle *const handle = any_handle();
+    Emulator emulator;
+    emu_rtice_chip *chip = nullptr;
 };
 
 }  // namespace chip_test

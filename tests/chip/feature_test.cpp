@@ -13,24 +13,7 @@
 
 namespace {
 
-class ChipFeature : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-FEATURE"), KVT_OK); });
-    }
-
-    void SetUp() override {
-        emulator = chip_test::attach();
-        emulator.reset();
-        chip = emulator.chip();
-    }
-
-    void TearDown() override { emulator.force_result(nullptr, 0, 0); }
-
-    kvt_model_handle *const handle = chip_test::any_handle();
-    chip_test::Emulator emulator;
-    emu_rtice_chip *chip = nullptr;
-};
+using ChipFeature = chip_test::ConnectedChip;
 
 // ---- texts ---------------------------------------------------------------------------------------
 

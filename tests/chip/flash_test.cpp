@@ -13,20 +13,8 @@ namespace {
 
 constexpr std::size_t kNameListBlock = 384;
 
-class ChipFlash : public testing::Test {
+class ChipFlash : public chip_test::ConnectedChip {
 protected:
-    static void SetUpTestSuite() {
-        kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-FLASH"), KVT_OK); });
-    }
-
-    void SetUp() override {
-        emulator = chip_test::attach();
-        emulator.reset();
-        chip = emulator.chip();
-    }
-
-    void TearDown() override { emulator.force_result(nullptr, 0, 0); }
-
     // Writes a name list through the library; names[i] names slot i.
     void write_names(const std::vector<std::string> &names) {
         char list[KVT_TP7704_EDID_NAME_LIST_SIZE] = {};
@@ -48,9 +36,6 @@ protected:
 
     std::vector<uint8_t> name_block() const { return {chip->flash[6], chip->flash[6] + kNameListBlock}; }
 
-    kvt_model_handle *const handle = chip_test::any_handle();
-    chip_test::Emulator emulator;
-    emu_rtice_chip *chip = nullptr;
 };
 
 std::vector<uint8_t> edid_of(std::size_t size, uint8_t seed) {

@@ -8,21 +8,7 @@
 
 namespace {
 
-class ChipRestore : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-RESTORE"), KVT_OK); });
-    }
-
-    void SetUp() override {
-        emulator = chip_test::attach();
-        emulator.reset();
-    }
-
-    void TearDown() override { emulator.force_result(nullptr, 0, 0); }
-
-    chip_test::Emulator emulator;
-};
+using ChipRestore = chip_test::ConnectedChip;
 
 TEST_F(ChipRestore, NullHandleIsRefused) {
     EXPECT_EQ(kvt_tp7704_full_restore(nullptr), KVT_ERR_INVALID_PARAM);
@@ -30,18 +16,18 @@ TEST_F(ChipRestore, NullHandleIsRefused) {
 }
 
 TEST_F(ChipRestore, FailedChipStepStopsEverything) {
-    const chip_test::SerialHandle handle("EMU-RESTORE");
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
     emulator.force_result("AT_RestoreToDefault", 5, 0);
-    EXPECT_EQ(kvt_tp7704_full_restore(handle.get()), KVT_ERR_CHIP_SDK);
+    EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_CHIP_SDK);
     EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
 }
 
 TEST_F(ChipRestore, HandleWithoutUsbStopsAtTheCodecReset) {
     // The chip is restored first; the codec reset then needs the USB connection the handle lacks,
     // and the configuration data is not written.
-    const chip_test::SerialHandle handle("EMU-RESTORE");
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
     emulator.chip()->uac_gain = 9;
-    EXPECT_EQ(kvt_tp7704_full_restore(handle.get()), KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_NOT_READY);
     EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
     EXPECT_EQ(emulator.chip()->uac_gain, 0);
 }
