@@ -219,8 +219,9 @@ ProductId Testbed::add(const ProductSetup &setup) {
     const std::string hidraw = format("hidraw%u", hid_number - 1);
     const std::string hidraw_path = hid_path + "/hidraw/" + hidraw;
     impl_->add_record(hidraw_record(hidraw_path, hidraw));
-    // hidapi finds the HID device (and its report descriptor) through this link.
-    umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../" + hid_name).c_str());
+    // hidapi finds the HID device (and its report descriptor) through this link; like the kernel's,
+    // it climbs from the hidraw node (HID device/hidraw/hidrawN) to the interface and names the HID device.
+    umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../../" + hid_name).c_str());
 
     if (setup.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
