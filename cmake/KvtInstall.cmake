@@ -1,6 +1,7 @@
-# Install rules: the shared library (with its SONAME links on Linux, with its import library on
-# Windows), the public header, kvtctl, a pkg-config file, a CMake package giving
-# kvt_comm::kvt_comm, and on Linux a udev rule that opens the products to the logged-in user.
+# Install rules: the shared library (with its SONAME links on Linux; on Windows with its GNU and
+# MSVC import libraries and its module-definition file), the public header, kvtctl, a pkg-config
+# file, a CMake package giving kvt_comm::kvt_comm, and on Linux a udev rule that opens the
+# products to the logged-in user.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -43,6 +44,9 @@ if(WIN32)
   if(KVT_LIBUSB_DLL)
     install(FILES ${KVT_LIBUSB_DLL} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
+  # For hosts built with Microsoft's tools: the .def and the MSVC-style .lib beside the GNU one.
+  get_target_property(KVT_MSVC_IMPORT_FILES kvt_comm KVT_MSVC_IMPORT_FILES)
+  install(FILES ${KVT_MSVC_IMPORT_FILES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 else()
   # udev reads rules from <prefix>/lib/udev/rules.d (not the multiarch library folder); the name
   # sorts before the rule that turns the uaccess tag into an access list for the seat's user.
