@@ -70,7 +70,7 @@ def dll_imports(objdump, path):
 
 def check_windows_tree(prefix, objdump):
     for name in ("include/kvt_comm.h", "bin/kvt_comm_x64.dll", "bin/kvtctl.exe", "lib/libkvt_comm_x64.dll.a",
-                 "lib/cmake/kvt_comm/kvt_comm-config.cmake"):
+                 "lib/kvt_comm_x64.lib", "lib/kvt_comm_x64.def", "lib/cmake/kvt_comm/kvt_comm-config.cmake"):
         if not os.path.exists(os.path.join(prefix, name)):
             fail("missing from the install: " + name)
     bin_dir = os.path.join(prefix, "bin")
