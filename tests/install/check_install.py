@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Installs the build into a fresh prefix and checks what a user of the package gets: the files
 and links in place, kvtctl runnable from the install, and the C example of README.md built
-against the installed package both through pkg-config and through find_package(kvt_comm)."""
+against the installed package both through pkg-config and through find_package(kvt_comm). On
+Windows also what a host built with Microsoft's tools gets: a module-definition file naming the
+DLL's exports, and an import library that msvc_host.c, built for the MSVC ABI, links and runs with."""
 import argparse
 import os
 import re
@@ -9,12 +11,19 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "exports"))
+from check_exports import windows_tables  # noqa: E402  (the exports check's reader of objdump -p)
+
 # DLLs every Windows installation has; anything else a shipped binary imports must ship with it.
 WINDOWS_SYSTEM_DLLS = {
     "kernel32.dll", "msvcrt.dll", "advapi32.dll", "setupapi.dll", "hid.dll", "ws2_32.dll",
     "user32.dll", "shell32.dll", "ole32.dll", "ntdll.dll", "bcrypt.dll", "cfgmgr32.dll",
     "ucrtbase.dll",
 }
+
+# The statements that open a section of a module-definition file.
+DEF_STATEMENTS = {"NAME", "LIBRARY", "EXPORTS", "HEAPSIZE", "STACKSIZE", "SECTIONS", "VERSION"}
 
 failures = []
 
@@ -83,6 +92,50 @@ def check_windows_tree(prefix, objdump):
                 fail("%s imports %s, which the install folder does not hold" % (name, dll))
 
 
+def def_exports(path):
+    """The names in a module-definition file's EXPORTS section."""
+    names, in_exports = set(), False
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            words = line.split(";")[0].split()
+            if not words:
+                continue
+            if words[0] in DEF_STATEMENTS:
+                in_exports = words[0] == "EXPORTS"
+            elif in_exports:
+                names.add(words[0])
+    return names
+
+
+def check_msvc_host(args, prefix):
+    """msvc_host.c built as an MSVC project builds a program: clang for the MSVC ABI, lld-link
+    with the installed kvt_comm_x64.lib, no C runtime and an entry point of its own; run under
+    Wine with the installed DLL."""
+    exported, _ = windows_tables(run([args.objdump, "-p", os.path.join(prefix, "bin/kvt_comm_x64.dll")]))
+    listed = def_exports(os.path.join(prefix, "lib/kvt_comm_x64.def"))
+    if not listed or listed != exported:
+        fail("kvt_comm_x64.def does not name the DLL's exports: missing %s, extra %s"
+             % (sorted(exported - listed), sorted(listed - exported)))
+
+    obj = os.path.join(args.work, "msvc_host.obj")
+    program = os.path.join(args.work, "msvc_host.exe")
+    run([args.clang, "--target=x86_64-pc-windows-msvc", "-std=c11", "-ffreestanding", "-O2", "-Wall",
+         "-Wextra", "-Werror", "-pedantic", "-I", os.path.join(prefix, "include"), "-c", args.msvc_host,
+         "-o", obj])
+    run([args.lld_link, "/nologo", "/entry:msvc_host_main", "/subsystem:console", "/nodefaultlib",
+         "/out:" + program, obj, os.path.join(prefix, "lib/kvt_comm_x64.lib")])
+    imports = dll_imports(args.objdump, program)
+    if imports != ["kvt_comm_x64.dll"]:
+        fail("the MSVC-ABI host should import kvt_comm_x64.dll alone, it imports %s" % imports)
+
+    # A failed check makes the exit status non-zero. The last line comes from the library's
+    # variadic logger, formatted from the host's arguments.
+    out = run([args.wine_run, program], env=dict(os.environ, WINEPATH=os.path.join(prefix, "bin")))
+    expected = "[I/msvc] kvt_comm %s from an MSVC-ABI host: 0 failed checks, log level 3" % args.version
+    if expected not in out.splitlines():
+        fail("the MSVC-ABI host did not print %r: %r" % (expected, out))
+
+
 def run_example(args, program, prefix, libdir):
     env = dict(os.environ)
     if args.platform == "windows":
@@ -100,8 +153,8 @@ def main():
     parser = argparse.ArgumentParser()
     for name in ("build-dir", "work", "readme", "platform", "cmake", "c-compiler", "objdump", "libdir"):
         parser.add_argument("--" + name, required=True)
-    parser.add_argument("--toolchain", default="")
-    parser.add_argument("--wine-run", default="")
+    for name in ("toolchain", "wine-run", "clang", "lld-link", "msvc-host", "version"):
+        parser.add_argument("--" + name, default="")
     args = parser.parse_args()
 
     shutil.rmtree(args.work, ignore_errors=True)
@@ -109,6 +162,7 @@ def main():
     run([args.cmake, "--install", args.build_dir, "--prefix", prefix])
     if args.platform == "windows":
         check_windows_tree(prefix, args.objdump)
+        check_msvc_host(args, prefix)
     else:
         check_linux_tree(prefix, args.libdir)
 

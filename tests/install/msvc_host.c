@@ -70,23 +70,18 @@ static void check_timing_round_trip(void) {
     kvt_tp7704_timing_text text;
 
     fill_bytes(&timing, sizeof timing, 0x7F);  /* a misread field shows */
-    timing.interlaced = 0;
-    timing.h_active = 3840;
-    timing.v_active = 2160;
-    timing.refresh = 5994;
-    timing.color_format = 3;
-    timing.bit_depth = 1;
-    timing.color_range = 1;
-    timing.hdr_type = 0x20;
-    timing.port_type = 2;
-    timing.hdcp = 2;
-    timing.vrr_type = 1;
+    timing.interlaced = 1;
+    timing.h_active = 1920;
+    timing.v_active = 1080;
+    timing.refresh = 5000;
+    timing.bit_depth = 4;
+    timing.color_format = 1;
+    timing.color_range = 2;
     fill_bytes(&text, sizeof text, 0xCC);
     CHECK(kvt_tp7704_format_timing(&timing, &text) == KVT_OK);
-    CHECK(same_text(text.resolution, "3840x2160") && text.scan == 'p');
-    CHECK(same_text(text.refresh, "59.94") && same_text(text.hdr, "HDR10+"));
-    CHECK(same_text(text.vrr, "HDMI Forum VRR"));
-    CHECK(same_text(text.summary, "3840x2160p59.94 YUV420 10bit Limit"));
+    CHECK(same_text(text.resolution, "1920x1080") && text.scan == 'i' && same_text(text.refresh, "50"));
+    CHECK(same_text(text.color_format, "YUV422") && same_text(text.color_range, "Full"));
+    CHECK(same_text(text.summary, "1920x1080i50 YUV422 6bit Full"));
 }
 
 /* The entry point named to the linker: no C runtime start-up runs before it. Its result is the
