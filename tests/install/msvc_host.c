@@ -1,9 +1,13 @@
 /* A host application built the way an MSVC project builds one: compiled for the MSVC ABI, linked
  * against the MSVC-style import library kvt_comm_x64.lib, with no C runtime of its own (so every
  * byte it compares it compares itself). It checks that calls cross the boundary intact: narrow
- * and 64-bit return values, by-value arguments, variadic calls and records filled on either side.
- * It reports through the library's own logger and returns the number of failed checks. */
+ * and 64-bit return values, floating-point values, variadic calls and records filled on either
+ * side. It reports through the library's own logger and returns the number of failed checks. */
 #include "kvt_comm.h"
+
+/* The MSVC compiler's code refers to this symbol wherever floating point is used; the C runtime
+ * that would define it is not linked. */
+int _fltused = 0;
 
 static int failures = 0;
 
@@ -41,6 +45,12 @@ static void check_checksums(void) {
     CHECK(kvt_usb_calc_checksum(digits, 3) == 0x6A);
     /* 64-bit result: milliseconds since 1601, past 1 January 2020. */
     CHECK(kvt_get_time_ms() > 13222310400000ull);
+}
+
+/* Floating-point arguments and results travel in SSE registers. */
+static void check_float_values(void) {
+    CHECK(kvt_tp7704_codec_db_to_raw(-0.75f) == 9);
+    CHECK(kvt_tp7704_codec_raw_to_db(16) == -12.0f);
 }
 
 /* A network packet packed by the library and read back into the 10-byte header record. */
@@ -89,6 +99,7 @@ static void check_timing_round_trip(void) {
 int msvc_host_main(void) {
     check_version();
     check_checksums();
+    check_float_values();
     check_packet_round_trip();
     check_timing_round_trip();
     kvt_log(KVT_LOG_INFO, "msvc", "kvt_comm %s from an MSVC-ABI host: %d failed checks, log level %d",
