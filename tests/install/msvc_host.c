@@ -1,8 +1,9 @@
-/* A host application built the way an MSVC project builds one: compiled for the MSVC ABI, linked
- * against the MSVC-style import library kvt_comm_x64.lib, with no C runtime of its own (so every
- * byte it compares it compares itself). It checks that calls cross the boundary intact: narrow
- * and 64-bit return values, floating-point values, variadic calls and records filled on either
- * side. It reports through the library's own logger and returns the number of failed checks. */
+/* A host application built the way an MSVC project builds one: compiled for the MSVC ABI and
+ * linked against the MSVC-style import library kvt_comm_x64.lib. It links no C runtime, so it
+ * compares texts and fills records with loops of its own. It checks that calls cross the boundary
+ * intact: narrow and 64-bit return values, floating-point values, variadic calls and records
+ * filled on either side. It reports through the library's own logger and returns the number of
+ * failed checks. */
 #include "kvt_comm.h"
 
 /* The MSVC compiler's code refers to this symbol wherever floating point is used; the C runtime
