@@ -16,6 +16,7 @@
 
 #include "kvt_comm.h"
 #include "support/reference_checksums.h"
+#include "support/reference_version_texts.h"
 
 namespace {
 
@@ -41,30 +42,6 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The five version texts as printf writes them: the method the parser used before. A text of 16
-// characters is cut to 15 on purpose, as the parser does.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-void format_versions_with_printf(const uint8_t *d, kvt_version_info *info) {
-    std::memset(info, 0, sizeof *info);
-    std::snprintf(info->version[0], 16, "V%d.%d", d[8], d[9]);
-    for (int group = 0; group < 3; ++group) {
-        const uint8_t *p = d + 12 + 4 * group;
-        if (p[3] != 0)
-            std::snprintf(info->version[group + 1], 16, "V%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
-        else
-            std::snprintf(info->version[group + 1], 16, "V%d.%d.%d", p[0], p[1], p[2]);
-    }
-    const uint8_t *p = d + 24;
-    if (p[3] != 0)
-        std::snprintf(info->version[4], 16, "V%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
-    else if (p[2] != 0)
-        std::snprintf(info->version[4], 16, "V%d.%d.%d", p[0], p[1], p[2]);
-    else
-        std::snprintf(info->version[4], 16, "V%d.%d", p[0], p[1]);
-}
-#pragma GCC diagnostic pop
-
 }  // namespace
 
 int main() {
@@ -80,6 +57,7 @@ int main() {
                                                  0xAA, 0xBB, 3,    4,    5, 0, 6, 7, 8,  9,
                                                  0,    0,    1,    0,    2, 0, 0, 0, 0, 1};
     kvt_version_info info;
+    char texts[5][16];
 
     auto floor_of = [](std::vector<uint8_t> &source, std::vector<uint8_t> &target) {
         return [&source, &target] {
@@ -138,7 +116,7 @@ int main() {
          {}},
         {"  peer: the same texts by snprintf", 0,
          [&] {
-             format_versions_with_printf(response.data(), &info);
+             kvt_reference::version_texts(response.data(), texts);
              benchmark::ClobberMemory();
          },
          {}},

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kvt_comm.h"
+#include "support/reference_version_texts.h"
 #include "usb/frame_tag.h"
 
 namespace {
@@ -260,6 +262,27 @@ TEST(DevInfoResponse, OnlyTheLastNonZeroPartDecidesHowManyArePrinted) {
         EXPECT_STREQ(info.version[1], c.v2);
         EXPECT_STREQ(info.version[4], c.v5);
         EXPECT_EQ(info.version[4][15], '\0');
+    }
+}
+
+// The texts are written without printf: they must be the bytes printf writes, for part values
+// of every width and every choice of how many parts are printed.
+TEST(DevInfoResponse, TextsAreTheBytesPrintfWrites) {
+    std::mt19937 random(576);
+    const uint8_t edges[] = {0, 1, 9, 10, 99, 100, 199, 255};
+    for (int i = 0; i < 20000; ++i) {
+        Bytes data(20);
+        for (uint8_t &byte : data) {
+            byte = (random() & 1) ? edges[random() % sizeof edges] : static_cast<uint8_t>(random());
+            if (random() % 4 == 0) byte = 0;  // zero parts decide how many are printed
+        }
+        const Bytes bytes = response(data);
+        kvt_version_info info;
+        std::memset(&info, 0xCC, sizeof info);
+        ASSERT_EQ(kvt_usb_parse_dev_info_response(bytes.data(), bytes.size(), &info), KVT_OK);
+        char expected[5][16];
+        kvt_reference::version_texts(bytes.data(), expected);
+        ASSERT_EQ(std::memcmp(info.version, expected, sizeof expected), 0) << info.version[0] << " " << info.version[4];
     }
 }
 
