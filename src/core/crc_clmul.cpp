@@ -41,9 +41,8 @@ constexpr std::uint64_t crc32_x_pow_reflected(unsigned k) {
 }
 
 constexpr unsigned lane_bits = 128;
-constexpr unsigned lanes = 4;
 constexpr std::size_t lane_bytes = lane_bits / 8;
-constexpr std::size_t step_bytes = lanes * lane_bytes;
+constexpr std::size_t step_bytes = 4 * lane_bytes;  // four lanes
 static_assert(clmul_min_len >= step_bytes);
 
 }  // namespace
@@ -86,19 +85,23 @@ KVT_CLMUL_TARGET inline __m128i as_vector(FoldConstants constants) {
 template <typename Load>
 KVT_CLMUL_TARGET inline __m128i fold_all(const std::uint8_t *&data, std::size_t &len, __m128i start,
                                          Load load, FoldConstants by_step, FoldConstants by_lane) {
-    __m128i lane[lanes];
-    for (unsigned i = 0; i < lanes; ++i) lane[i] = load(data + i * lane_bytes);
-    lane[0] = _mm_xor_si128(lane[0], start);
+    // Four lanes in named registers: an array would go through memory on every step.
+    __m128i lane0 = _mm_xor_si128(load(data), start);
+    __m128i lane1 = load(data + lane_bytes);
+    __m128i lane2 = load(data + 2 * lane_bytes);
+    __m128i lane3 = load(data + 3 * lane_bytes);
     data += step_bytes;
     len -= step_bytes;
 
     const __m128i step = as_vector(by_step);
     for (; len >= step_bytes; data += step_bytes, len -= step_bytes) {
-        for (unsigned i = 0; i < lanes; ++i) lane[i] = fold(lane[i], step, load(data + i * lane_bytes));
+        lane0 = fold(lane0, step, load(data));
+        lane1 = fold(lane1, step, load(data + lane_bytes));
+        lane2 = fold(lane2, step, load(data + 2 * lane_bytes));
+        lane3 = fold(lane3, step, load(data + 3 * lane_bytes));
     }
     const __m128i one = as_vector(by_lane);
-    __m128i value = lane[0];
-    for (unsigned i = 1; i < lanes; ++i) value = fold(value, one, lane[i]);
+    __m128i value = fold(fold(fold(lane0, one, lane1), one, lane2), one, lane3);
     for (; len >= lane_bytes; data += lane_bytes, len -= lane_bytes) value = fold(value, one, load(data));
     return value;
 }
