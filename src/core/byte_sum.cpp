@@ -1,5 +1,6 @@
 // The vector unit's sum of absolute differences against zero adds eight bytes into each 64-bit
-// half at once; four such sums per step keep the unit busy.
+// half at once; four such sums per step keep the unit busy. Without SSE2 (no processor this
+// library is built for) the bytes are added one at a time.
 #include "core/byte_sum.h"
 
 #if defined(__SSE2__)
@@ -23,8 +24,9 @@ std::uint64_t byte_sum(const std::uint8_t *data, std::size_t len) {
         sums = _mm_add_epi64(sums, _mm_add_epi64(first, second));
     }
     for (; len >= vector; data += vector, len -= vector) sums = _mm_add_epi64(sums, sum_of(data));
-    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(halves), sums);
+    sum = halves[0] + halves[1];
 #endif
     for (; len > 0; --len, ++data) sum += *data;
     return sum;

@@ -8,7 +8,7 @@
 // A register value at the start is the same as that value XORed into the first bytes.
 #include "core/crc.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <cpuid.h>
 #include <immintrin.h>
 #include <wmmintrin.h>
