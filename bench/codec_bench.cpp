@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crc.h"
 #include "kvt_comm.h"
 #include "support/reference_checksums.h"
 #include "support/reference_version_texts.h"
@@ -139,6 +140,8 @@ int main() {
         {"floor: copy and clear, 1024 bytes", no_floor, floor_of(source_1024, target_1024)},
         {"floor: copy and clear, 576 bytes", no_floor, floor_of(source_576, target_576)},
         {"kvt_crc16", floor_1024, [&] { benchmark::DoNotOptimize(kvt_crc16(bytes, len, 0xFFFF)); }},
+        {"  its table method alone", floor_1024,
+         [&] { benchmark::DoNotOptimize(kvt::crc16_by_table(0xFFFF, bytes, block)); }},
         {"  peer: bit-by-bit CRC-16", floor_1024,
          [&] { benchmark::DoNotOptimize(kvt_reference::crc16(bytes, block, 0xFFFF)); }},
         {"kvt_packet_pack", floor_1024,
@@ -151,6 +154,8 @@ int main() {
         {"kvt_packet_verify_crc", floor_1024,
          [&] { benchmark::DoNotOptimize(kvt_packet_verify_crc(packet.data(), packet_len)); }},
         {"kvt_crc32", floor_1024, [&] { benchmark::DoNotOptimize(kvt_crc32(bytes, len, 0xFFFFFFFFU)); }},
+        {"  its table method alone", floor_1024,
+         [&] { benchmark::DoNotOptimize(kvt::crc32_by_table(0xFFFFFFFFU, bytes, block)); }},
         {"  peer: zlib crc32", floor_1024,
          [&] { benchmark::DoNotOptimize(crc32(0, bytes, static_cast<uInt>(block))); }},
         {"  peer: bit-by-bit CRC-32", floor_1024,
