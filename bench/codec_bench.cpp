@@ -26,7 +26,7 @@
 namespace {
 
 constexpr size_t block = 1024;
-constexpr int rounds = 31;
+constexpr int rounds = 101;
 
 // Indexes of the floors in the table of operations.
 constexpr int floor_1024 = 0;
