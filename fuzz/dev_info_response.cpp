@@ -1,10 +1,11 @@
-// The device-information parser on arbitrary responses: reads nothing past the response and
-// always leaves NUL-terminated texts.
+// The device-information parser on arbitrary responses: reads nothing past the response, always
+// leaves NUL-terminated texts, and writes the very bytes printf writes.
 #include <cstdint>
 #include <cstring>
 
 #include "fuzz_support.h"
 #include "kvt_comm.h"
+#include "support/reference_version_texts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     kvt_version_info info;
@@ -17,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     for (const auto &text : info.version) FUZZ_REQUIRE(std::memchr(text, '\0', sizeof text) != nullptr);
     FUZZ_REQUIRE(info.controllable == 0 || info.controllable == 1);
+    char expected[5][16];
+    kvt_reference::version_texts(data, expected);
+    FUZZ_REQUIRE(std::memcmp(info.version, expected, sizeof expected) == 0);
     return 0;
 }

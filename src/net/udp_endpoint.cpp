@@ -92,6 +92,7 @@ KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
     }
     udp->socket = socket;
     udp->receive_timeout_ms = 0;  // a new socket has no receive time-out
+    udp->socket_timeout_ms = 0;
     udp->connected = 1;
     return KVT_OK;
 }
@@ -127,11 +128,15 @@ KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, 
     const receive_deadline deadline(udp->receive_timeout_ms);
     for (;;) {
         // Each wait gets only what is left of the call's time-out, so that dropped datagrams do
-        // not stretch the call.
+        // not stretch the call. The socket keeps its time-out between calls: it is set only when
+        // that changes, which saves a system call on every receive with the same time-out.
         if (deadline.bounded()) {
             const std::uint32_t left = deadline.remaining_ms();
             if (left == 0) return KVT_ERR_TIMEOUT;
-            if (!sockets.set_receive_timeout(udp->socket, left)) return receive_failed();
+            if (left != udp->socket_timeout_ms) {
+                if (!sockets.set_receive_timeout(udp->socket, left)) return receive_failed();
+                udp->socket_timeout_ms = left;
+            }
         }
         kvt::ipv4_peer source;
         std::int32_t received = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/byte_sum.h"
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 #include "usb/frame_tag.h"
@@ -23,6 +24,8 @@ kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t
     if (frame == nullptr || frame_len == nullptr) return KVT_ERR_INVALID_PARAM;
     // The length field could not hold the frame's length: the device would read a wrong frame.
     if (payload_len > max_payload_len) return KVT_ERR_INVALID_PARAM;
+    // A length with no bytes behind it would send and count whatever the buffer held.
+    if (payload == nullptr && payload_len != 0) return KVT_ERR_INVALID_PARAM;
     *frame_len = static_cast<std::uint32_t>(build_command_frame(command, payload, payload_len, frame));
     return KVT_OK;
 }
@@ -43,11 +46,11 @@ std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *paylo
     std::memset(frame + 7, 0, 9);
     frame[16] = command;
     store_le32(frame + 17, tag);
-    if (payload != nullptr && payload_len != 0) std::memcpy(frame + payload_offset, payload, payload_len);
+    if (payload_len != 0) std::memcpy(frame + payload_offset, payload, payload_len);
 
     const std::size_t checksum_offset = payload_offset + payload_len;
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < checksum_offset; ++i) sum += frame[i];
+    // The payload is summed where it came from: reading back bytes just stored would wait for them.
+    const std::uint64_t sum = byte_sum(frame, payload_offset) + byte_sum(payload, payload_len);
     store_le16(frame + checksum_offset, static_cast<std::uint16_t>(sum & 0xFFFFU));
     frame[checksum_offset + 2] = end_byte;
 

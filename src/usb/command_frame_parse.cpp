@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/diag.h"
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 
@@ -24,13 +23,33 @@ bool has_magic(const std::uint8_t *response) {
     return load_le32(response) == KVT_RESPONSE_MAGIC;
 }
 
-// One version group as text: all four parts, or the first three when the fourth is 0.
-void format_version_group(char (&text)[16], const std::uint8_t *parts) {
-    if (parts[3] != 0) {
-        format_bounded(text, sizeof text, "V%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
-    } else {
-        format_bounded(text, sizeof text, "V%d.%d.%d", parts[0], parts[1], parts[2]);
+using VersionText = char[16];
+
+// Writes value in decimal at out and returns the number of digits.
+std::size_t write_decimal(char *out, std::uint8_t value) {
+    const std::size_t digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    for (std::size_t i = digits; i > 0; --i, value = static_cast<std::uint8_t>(value / 10))
+        out[i - 1] = static_cast<char>('0' + value % 10);
+    return digits;
+}
+
+// "V" and count parts in decimal joined by dots (the texts of "V%d.%d..." without the printf
+// family), cut to 15 characters like every bounded text. text must be zero-filled.
+void write_version(VersionText &text, const std::uint8_t *parts, std::size_t count) {
+    char whole[1 + 4 * 4];  // "V255.255.255.255"
+    std::size_t length = 0;
+    whole[length++] = 'V';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i != 0) whole[length++] = '.';
+        length += write_decimal(whole + length, parts[i]);
     }
+    std::memcpy(text, whole, std::min(length, sizeof text - 1));
+}
+
+// Versions 2 to 4 drop their fourth part when it is 0; version 5 then also drops its third.
+std::size_t version_group_parts(const std::uint8_t *parts) { return parts[3] != 0 ? 4 : 3; }
+std::size_t last_version_parts(const std::uint8_t *parts) {
+    return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2;
 }
 
 }  // namespace
@@ -46,20 +65,14 @@ kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t respo
 
     std::memset(info, 0, sizeof *info);
     const uint8_t *data = response + kvt::data_offset;
-    kvt::format_bounded(info->version[0], sizeof info->version[0], "V%d.%d", data[0], data[1]);
+    kvt::write_version(info->version[0], data, 2);
     info->extra[0] = data[2];
     info->extra[1] = data[3];
-    kvt::format_version_group(info->version[1], data + 4);
-    kvt::format_version_group(info->version[2], data + 8);
-    kvt::format_version_group(info->version[3], data + 12);
-
-    // Version 5 also drops its third part when that is 0.
-    const uint8_t *v5 = data + 16;
-    if (v5[3] != 0 || v5[2] != 0) {
-        kvt::format_version_group(info->version[4], v5);
-    } else {
-        kvt::format_bounded(info->version[4], sizeof info->version[4], "V%d.%d", v5[0], v5[1]);
+    for (int group = 1; group <= 3; ++group) {
+        const uint8_t *parts = data + 4 * group;
+        kvt::write_version(info->version[group], parts, kvt::version_group_parts(parts));
     }
+    kvt::write_version(info->version[4], data + 16, kvt::last_version_parts(data + 16));
 
     const bool locked = response_len >= kvt::control_lock_min_len &&
                         response[kvt::control_lock_offset] == 1;

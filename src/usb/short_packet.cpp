@@ -1,6 +1,7 @@
 // The short USB packet: a 6-byte header with an 8-bit additive payload checksum, then the payload.
 #include <cstring>
 
+#include "core/byte_sum.h"
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 
@@ -30,16 +31,17 @@ extern "C" {
 
 uint8_t kvt_usb_calc_checksum(const uint8_t *data, size_t len) {
     if (data == nullptr) return 0;
-    uint8_t sum = 0;
-    for (size_t i = 0; i < len; ++i) sum = static_cast<uint8_t>(sum + data[i]);
-    return static_cast<uint8_t>(0x100U - sum);
+    return static_cast<uint8_t>(0x100U - (kvt::byte_sum(data, len) & 0xFFU));
 }
 
 int32_t kvt_usb_pack_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len,
                             uint8_t *out, size_t out_size) {
     if (out == nullptr || out_size < payload_len + kvt::header_size) return kvt::refused;
+    // A length with no bytes behind it would count bytes never written, and the packet would not
+    // verify.
+    if (payload == nullptr && payload_len != 0) return kvt::refused;
     kvt_usb_packet_header header{kvt::short_sync, command, payload_len, 0, 0};
-    if (payload != nullptr && payload_len != 0) {
+    if (payload_len != 0) {
         std::memcpy(out + kvt::header_size, payload, payload_len);
         header.checksum = kvt_usb_calc_checksum(payload, payload_len);
     }

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "kvt_comm.h"
+#include "support/reference_version_texts.h"
 #include "usb/frame_tag.h"
 
 namespace {
@@ -131,16 +133,41 @@ TEST(CommandFrame, LargePayloadsEndAtTheEndByteWithoutFill) {
     }
 }
 
-TEST(CommandFrame, NullPayloadLeavesItsBytesButCountsThem) {
-    std::array<uint8_t, KVT_FRAME_SIZE> frame;
-    frame.fill(0x02);
-    uint32_t length = 0;
-    kvt::fix_next_frame_tag_for_test(0);
-    ASSERT_EQ(kvt_usb_pack_cmd_packet(0x10, nullptr, 3, frame.data(), &length), KVT_OK);
-    EXPECT_EQ(length, 576U);
-    EXPECT_EQ(frame_of(3, frame.data() + 21), (Bytes{2, 2, 2}));
-    const uint32_t sum = 0xA5 + 0x6C + 27 + 0x81 + 0x01 + 0x03 + 0x10 + 3 * 2;
-    EXPECT_EQ(frame_of(3, frame.data() + 24), (Bytes{static_cast<uint8_t>(sum & 0xFF), 0x01, 0xAE}));
+// A null payload with a length once packed a frame or short packet counting bytes never written
+// (the short packet then failed its own verify); both packers now refuse it with
+// KVT_ERR_INVALID_PARAM (-1) and write nothing. Each packer reports the bytes packed, or -1.
+TEST(NullPayloadWithALength, BothPackersRefuseItAndWriteNothing) {
+    struct Case {
+        const char *what;
+        int32_t (*pack)(uint16_t payload_len, uint8_t *out, size_t out_size);
+        int32_t empty_len;  // bytes packed for a null payload without a length
+    };
+    const Case cases[] = {
+        {"command frame",
+         [](uint16_t payload_len, uint8_t *out, size_t) {
+             uint32_t length = 7;
+             const kvt_status status = kvt_usb_pack_cmd_packet(0x10, nullptr, payload_len, out, &length);
+             if (status == KVT_OK) return static_cast<int32_t>(length);
+             return length == 7 ? status : -100;  // a refusal leaves the length alone too
+         },
+         KVT_FRAME_SIZE},
+        {"short packet",
+         [](uint16_t payload_len, uint8_t *out, size_t out_size) {
+             return kvt_usb_pack_packet(0x10, nullptr, payload_len, out, out_size);
+         },
+         6},
+    };
+    for (const Case &c : cases) {
+        for (const uint16_t payload_len : {1, 3, 552}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(payload_len) + " bytes");
+            Bytes out(KVT_FRAME_SIZE, 0xCC);
+            EXPECT_EQ(c.pack(payload_len, out.data(), out.size()), KVT_ERR_INVALID_PARAM);
+            EXPECT_EQ(out, Bytes(KVT_FRAME_SIZE, 0xCC));
+        }
+        SCOPED_TRACE(c.what);
+        Bytes out(KVT_FRAME_SIZE, 0xCC);
+        EXPECT_EQ(c.pack(0, out.data(), out.size()), c.empty_len);
+    }
 }
 
 TEST(CommandFrame, PackersRefuseMissingBuffers) {
@@ -235,6 +262,27 @@ TEST(DevInfoResponse, OnlyTheLastNonZeroPartDecidesHowManyArePrinted) {
         EXPECT_STREQ(info.version[1], c.v2);
         EXPECT_STREQ(info.version[4], c.v5);
         EXPECT_EQ(info.version[4][15], '\0');
+    }
+}
+
+// The texts are written without printf: they must be the bytes printf writes, for part values
+// of every width and every choice of how many parts are printed.
+TEST(DevInfoResponse, TextsAreTheBytesPrintfWrites) {
+    std::mt19937 random(576);
+    const uint8_t edges[] = {0, 1, 9, 10, 99, 100, 199, 255};
+    for (int i = 0; i < 20000; ++i) {
+        Bytes data(20);
+        for (uint8_t &byte : data) {
+            byte = (random() & 1) ? edges[random() % sizeof edges] : static_cast<uint8_t>(random());
+            if (random() % 4 == 0) byte = 0;  // zero parts decide how many are printed
+        }
+        const Bytes bytes = response(data);
+        kvt_version_info info;
+        std::memset(&info, 0xCC, sizeof info);
+        ASSERT_EQ(kvt_usb_parse_dev_info_response(bytes.data(), bytes.size(), &info), KVT_OK);
+        char expected[5][16];
+        kvt_reference::version_texts(bytes.data(), expected);
+        ASSERT_EQ(std::memcmp(info.version, expected, sizeof expected), 0) << info.version[0] << " " << info.version[4];
     }
 }
 

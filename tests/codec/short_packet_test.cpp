@@ -36,11 +36,6 @@ TEST(ShortPacketPack, WritesHeaderAndPayload) {
     EXPECT_EQ(kvt_usb_pack_packet(0x7E, nullptr, 0, empty.data(), empty.size()), 6);
     EXPECT_EQ(empty, (Bytes{0xAA, 0x7E, 0, 0, 0, 0}));
 
-    // A null payload with a length: the length is carried and counted, no payload is written.
-    Bytes counted(10, 0xCC);
-    EXPECT_EQ(kvt_usb_pack_packet(0x01, nullptr, 4, counted.data(), counted.size()), 10);
-    EXPECT_EQ(counted, (Bytes{0xAA, 0x01, 0x04, 0x00, 0x00, 0x00, 0xCC, 0xCC, 0xCC, 0xCC}));
-
     // The largest payload: the length field is little-endian.
     Bytes big(65535, 0x01);
     Bytes packet(65535 + 6);

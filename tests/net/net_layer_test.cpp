@@ -171,7 +171,9 @@ TEST_F(FakeEndpoint, FailuresOfTheLayerAreNetworkErrors) {
         fake().set_timeout_fails = c.set_timeout_fails;
         arrive(c.outcome, kPeer, "data");
         kvt_status status = KVT_OK;
-        const std::string err = kvt_test::capture_stderr([&] { status = receive(100); });
+        // A time-out the socket does not hold yet, so that it is set.
+        const int32_t timeout_ms = c.set_timeout_fails ? 150 : 100;
+        const std::string err = kvt_test::capture_stderr([&] { status = receive(timeout_ms); });
         EXPECT_EQ(status, KVT_ERR_NETWORK);
         EXPECT_EQ(err, "UDP receive failed\n");
         EXPECT_EQ(udp->connected, 1);
@@ -184,22 +186,39 @@ TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     EXPECT_EQ(receive(0), KVT_OK);
     EXPECT_TRUE(fake().timeouts_set.empty());
 
+    // The socket's time-out is set when it changes, not on every receive: calls with the same
+    // time-out (or none) that begin within the same millisecond leave it as it is.
     EXPECT_EQ(receive(200), KVT_ERR_TIMEOUT);
     EXPECT_EQ(receive(-7), KVT_ERR_TIMEOUT);
-    ASSERT_EQ(fake().timeouts_set.size(), 2u);
-    for (const std::uint32_t set : fake().timeouts_set) {
-        EXPECT_GE(set, 190u);
-        EXPECT_LE(set, 200u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(receive(200), KVT_ERR_TIMEOUT);
+    ASSERT_FALSE(fake().timeouts_set.empty());
+    EXPECT_LT(fake().timeouts_set.size(), 10u);
+    for (std::size_t i = 0; i < fake().timeouts_set.size(); ++i) {
+        EXPECT_GE(fake().timeouts_set[i], 190u);
+        EXPECT_LE(fake().timeouts_set[i], 200u);
+        if (i > 0) {
+            EXPECT_NE(fake().timeouts_set[i], fake().timeouts_set[i - 1]);
+        }
     }
 
-    // Each wait after a dropped datagram gets only what is left of the call.
+    // A shorter time-out is set, and so is the longer one after it.
+    fake().timeouts_set.clear();
+    EXPECT_EQ(receive(50), KVT_ERR_TIMEOUT);
+    EXPECT_EQ(receive(200), KVT_ERR_TIMEOUT);
+    ASSERT_EQ(fake().timeouts_set.size(), 2u);
+    EXPECT_LE(fake().timeouts_set[0], 50u);
+    EXPECT_GE(fake().timeouts_set[1], 190u);
+
+    // Each wait after a dropped datagram gets only what is left of the call: never more than
+    // before, and never the same value twice.
     fake().timeouts_set.clear();
     arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "x");
     arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "y");
     EXPECT_EQ(receive(0), KVT_ERR_TIMEOUT);
-    ASSERT_EQ(fake().timeouts_set.size(), 3u);
-    EXPECT_LE(fake().timeouts_set[1], fake().timeouts_set[0]);
-    EXPECT_LE(fake().timeouts_set[2], fake().timeouts_set[1]);
+    EXPECT_TRUE(fake().arrivals.empty());
+    for (std::size_t i = 1; i < fake().timeouts_set.size(); ++i) {
+        EXPECT_LT(fake().timeouts_set[i], fake().timeouts_set[i - 1]);
+    }
 
     kvt_udp_disconnect(udp);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
