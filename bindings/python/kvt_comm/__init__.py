@@ -12,9 +12,10 @@ The shared library is loaded on first use: the file KVT_COMM_LIBRARY names, else
 libkvt_comm.so.1 (kvt_comm_x64.dll on Windows) from the system's library search. Every failure
 the library reports raises KvtError.
 """
+from . import constants
 from ._library import LIBRARY_VARIABLE, library
 from .chip import Chip, ColorRange, EdidMode, EdidSlot, Timing, color_range_names, mixer_source_text, user_edid_modes
-from .device import HEADPHONE, LINE, MICROPHONE, CodecState, Device, Output, Versions, mic_gain_names
+from .device import CodecState, Device, Output, Versions, mic_gain_names
 from .products import Product, model_name, scan
 from .status import KvtError, status_name, status_text
 
@@ -27,7 +28,7 @@ def library_version():
 
 
 __all__ = [
-    "Chip", "CodecState", "ColorRange", "Device", "EdidMode", "EdidSlot", "HEADPHONE", "KvtError", "LIBRARY_VARIABLE",
-    "LINE", "MICROPHONE", "Output", "Product", "Timing", "Versions", "color_range_names", "library_version",
+    "Chip", "CodecState", "constants", "ColorRange", "Device", "EdidMode", "EdidSlot", "KvtError", "LIBRARY_VARIABLE",
+    "Output", "Product", "Timing", "Versions", "color_range_names", "library_version",
     "mic_gain_names", "mixer_source_text", "model_name", "scan", "status_name", "status_text", "user_edid_modes",
 ]

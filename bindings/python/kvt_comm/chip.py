@@ -7,14 +7,9 @@ from dataclasses import dataclass
 from . import _records as rec
 from ._library import checked_int, constant_text, library, names_until_unknown, read_text
 from ._resource import Resource
+from .constants import (TP7704_CONFIG_DATA_MAX, TP7704_EDID_NAME_SIZE, TP7704_EDID_READ_SIZE, TP7704_EDID_SLOT_AUTO,
+                        TP7704_EDID_SLOT_COUNT)
 from .status import OK, check
-
-EDID_SLOT_COUNT = 6          # KVT_TP7704_EDID_SLOT_COUNT
-EDID_NAME_SIZE = 32          # KVT_TP7704_EDID_NAME_SIZE: 31 bytes and a NUL
-EDID_SLOT_AUTO = 255         # KVT_TP7704_EDID_SLOT_AUTO: the first free slot among 1 to 5
-EDID_TABLE_SIZE = 512        # KVT_TP7704_EDID_READ_SIZE
-CONFIG_DATA_MAX = 27         # KVT_TP7704_CONFIG_DATA_MAX
-GAIN_MIN, GAIN_MAX = -72, 30  # KVT_TP7704_GAIN_MIN / _MAX
 
 
 @dataclass(frozen=True)
@@ -162,7 +157,7 @@ class Chip(Resource):
                       port=rec.text_of(text.port), hdcp=rec.text_of(text.hdcp), vrr=rec.text_of(text.vrr),
                       record=record)
 
-    # Audio gains (GAIN_MIN to GAIN_MAX) and mixer source masks (see mixer_source_text).
+    # Audio gains (constants.TP7704_GAIN_MIN to _MAX) and mixer source masks (see mixer_source_text).
     def hdmi_gain(self):
         return self._read(library().kvt_tp7704_rtice_get_hdmidprx_gain, ctypes.c_int16, "read the HDMI gain")
 
@@ -224,12 +219,12 @@ class Chip(Resource):
     # EDIDs in the chip's flash slots and on its HDMI receiver.
     def edid_slots(self):
         lib = library()
-        names = ctypes.create_string_buffer(EDID_SLOT_COUNT * EDID_NAME_SIZE)
+        names = ctypes.create_string_buffer(TP7704_EDID_SLOT_COUNT * TP7704_EDID_NAME_SIZE)
         self._call(lib.kvt_tp7704_rtice_get_edid_flash_name_list, names, what="read the EDID slot names")
         default = self.default_edid_slot()
         slots = []
-        for index in range(EDID_SLOT_COUNT):
-            name = rec.text_of(names.raw[index * EDID_NAME_SIZE:(index + 1) * EDID_NAME_SIZE])
+        for index in range(TP7704_EDID_SLOT_COUNT):
+            name = rec.text_of(names.raw[index * TP7704_EDID_NAME_SIZE:(index + 1) * TP7704_EDID_NAME_SIZE])
             slots.append(EdidSlot(index=index, name=name or None, default=index == default))
         return slots
 
@@ -239,17 +234,17 @@ class Chip(Resource):
 
     def set_default_edid_slot(self, slot):
         self._call(library().kvt_tp7704_rtice_set_edid_flash_default,
-                   checked_int(slot, 0, EDID_SLOT_COUNT - 1, "the slot"), what="set the default EDID slot")
+                   checked_int(slot, 0, TP7704_EDID_SLOT_COUNT - 1, "the slot"), what="set the default EDID slot")
 
     def import_edid(self, edid, name=None, slot=None):
         """Writes an EDID (128, 256, 384 or 512 bytes) into a slot and names it (at most 31
         bytes); slot None takes the first free one of 1 to 5. Returns the slot written."""
         edid = bytes(edid)
-        slot_number = EDID_SLOT_AUTO if slot is None else checked_int(slot, 0, EDID_SLOT_COUNT - 1, "the slot")
+        slot_number = TP7704_EDID_SLOT_AUTO if slot is None else checked_int(slot, 0, TP7704_EDID_SLOT_COUNT - 1, "the slot")
         encoded = None if name is None else name.encode("utf-8")
-        if encoded is not None and len(encoded) >= EDID_NAME_SIZE:
+        if encoded is not None and len(encoded) >= TP7704_EDID_NAME_SIZE:
             raise ValueError("an EDID slot name has at most %d bytes; %r has %d"
-                             % (EDID_NAME_SIZE - 1, name, len(encoded)))
+                             % (TP7704_EDID_NAME_SIZE - 1, name, len(encoded)))
         chosen = ctypes.c_uint8()
         self._call(library().kvt_tp7704_rtice_import_edid_flash, slot_number, encoded, edid, len(edid),
                    ctypes.byref(chosen), what="import an EDID")
@@ -257,7 +252,7 @@ class Chip(Resource):
 
     def export_edid(self, slot):
         """The EDID in a slot, as long as its extension count says."""
-        buffer = ctypes.create_string_buffer(EDID_TABLE_SIZE)
+        buffer = ctypes.create_string_buffer(TP7704_EDID_READ_SIZE)
         length = ctypes.c_uint32()
         self._call(library().kvt_tp7704_rtice_export_edid_flash, checked_int(slot, 0, 255, "the slot"), buffer,
                    len(buffer), ctypes.byref(length), what="export EDID slot %s" % slot)
@@ -265,18 +260,18 @@ class Chip(Resource):
 
     def receiver_edid(self):
         """The 512-byte EDID table the chip's HDMI receiver presents."""
-        buffer = ctypes.create_string_buffer(EDID_TABLE_SIZE)
+        buffer = ctypes.create_string_buffer(TP7704_EDID_READ_SIZE)
         self._call(library().kvt_tp7704_rtice_get_edid_ddc_rx, buffer, len(buffer), what="read the receiver's EDID")
         return buffer.raw
 
     # Configuration data in the chip's flash, and the chip's factory defaults.
     def config_data(self):
         """(data, version): the configuration bytes kept in the chip's flash and their version."""
-        buffer = ctypes.create_string_buffer(CONFIG_DATA_MAX)
+        buffer = ctypes.create_string_buffer(TP7704_CONFIG_DATA_MAX)
         length, version = ctypes.c_uint32(), ctypes.c_uint16()
         self._call(library().kvt_tp7704_rtice_get_config_data, buffer, len(buffer), ctypes.byref(length),
                    ctypes.byref(version), what="read the configuration data")
-        return buffer.raw[:min(length.value, CONFIG_DATA_MAX)], version.value
+        return buffer.raw[:min(length.value, TP7704_CONFIG_DATA_MAX)], version.value
 
     def set_config_data(self, data):
         data = bytes(data)

@@ -6,16 +6,11 @@ from dataclasses import dataclass
 from . import _records as rec
 from ._library import checked_int, library, names_until_unknown, read_text
 from ._resource import Resource
+from .constants import DEVICE_NAME_MAX, FRAME_SIZE
 from .products import find
 from .status import OK, check
 
-# The user-visible name takes 1 to KVT_DEVICE_NAME_MAX bytes.
-DEVICE_NAME_MAX = 24
-# Codec channels (KVT_CODEC_CHANNEL_*).
-HEADPHONE, LINE, MICROPHONE = 1, 2, 3
-MIXER_INPUTS = 5
-# A name read from the device is at most one command frame long.
-NAME_BUFFER_SIZE = 576
+MIXER_INPUTS = len(rec.CodecParsed().mixer_on)
 
 
 @dataclass(frozen=True)
@@ -84,7 +79,7 @@ class Device(Resource):
                         controllable=info.controllable != 0)
 
     def name(self):
-        return read_text(self._lib().kvt_device_get_name, self._device, size=NAME_BUFFER_SIZE,
+        return read_text(self._lib().kvt_device_get_name, self._device, size=FRAME_SIZE,
                          what="cannot read the name of %s" % self.serial)
 
     def set_name(self, name):
@@ -119,7 +114,7 @@ class Device(Resource):
               "cannot set the microphone gain of %s" % self.serial)
 
     def set_mute(self, channel, muted):
-        """channel: HEADPHONE, LINE or MICROPHONE."""
+        """channel: CODEC_CHANNEL_HEADPHONE, CODEC_CHANNEL_LINE or CODEC_CHANNEL_MIC (kvt_comm.constants)."""
         check(self._lib().kvt_tp7704_set_codec_mute(self._model, checked_int(channel, 0, 255, "the channel"),
                                                      1 if muted else 0),
               "cannot change the mute of %s" % self.serial)

@@ -4,11 +4,8 @@ from dataclasses import dataclass, field
 
 from . import _records as rec
 from ._library import library
+from .constants import MODEL_TABLE_SIZE
 from .status import CODES, KvtError, check
-
-# Most devices one scan keeps (KVT_MODEL_TABLE_SIZE).
-MODEL_TABLE_SIZE = 32
-
 
 def model_name(model_type):
     """The catalogue's display name of a model number ("Unknown" outside the catalogue)."""

@@ -3,6 +3,8 @@ import pytest
 
 import kvt_comm
 from conftest import sample_edid
+from kvt_comm.constants import (TP7704_CONFIG_DATA_MAX, TP7704_EDID_NAME_SIZE, TP7704_EDID_READ_SIZE,
+                                TP7704_EDID_SLOT_COUNT, TP7704_GAIN_MAX)
 
 
 @pytest.fixture(scope="module")
@@ -31,12 +33,12 @@ def test_names_and_timing(chip):
 
 def test_settings_read_back_as_set(chip):
     chip.set_hdmi_gain(-12)
-    chip.set_uac_gain(kvt_comm.chip.GAIN_MAX)
+    chip.set_uac_gain(TP7704_GAIN_MAX)
     chip.set_i2s_out_mixer(0x0005)
     chip.set_uac_out2_mixer(0x0008)
     chip.set_edid_mode("pre-saved")
     chip.set_color_range("FULL")
-    assert (chip.hdmi_gain(), chip.uac_gain()) == (-12, kvt_comm.chip.GAIN_MAX)
+    assert (chip.hdmi_gain(), chip.uac_gain()) == (-12, TP7704_GAIN_MAX)
     assert kvt_comm.mixer_source_text(chip.i2s_out_mixer()) == "ADC, SPDIF"
     assert chip.uac_out2_mixer() == 0x0008
     assert chip.edid_mode().name == "Pre-saved"
@@ -48,7 +50,7 @@ def test_settings_read_back_as_set(chip):
 
 def test_the_library_s_refusal_is_raised(chip):
     with pytest.raises(kvt_comm.KvtError) as raised:
-        chip.set_hdmi_gain(kvt_comm.chip.GAIN_MAX + 1)
+        chip.set_hdmi_gain(TP7704_GAIN_MAX + 1)
     assert raised.value.name == "KVT_ERR_INVALID_PARAM"
     with pytest.raises(ValueError):
         chip.set_edid_mode("Sideways")
@@ -67,13 +69,13 @@ def test_edid_import_export_and_default_slot(chip):
     slots = {s.index: s for s in chip.edid_slots()}
     assert (slots[slot].name, slots[slot].default) == ("Monitor A", True)
     assert slots[5].name == "Monitor B" and not slots[5].default
-    assert len(chip.receiver_edid()) == kvt_comm.chip.EDID_TABLE_SIZE
+    assert len(chip.receiver_edid()) == TP7704_EDID_READ_SIZE
     with pytest.raises(ValueError):
-        chip.import_edid(edid, name="n" * kvt_comm.chip.EDID_NAME_SIZE)
+        chip.import_edid(edid, name="n" * TP7704_EDID_NAME_SIZE)
 
 
 def test_every_slot_named_gives_no_free_slot(chip):
-    for slot in range(1, kvt_comm.chip.EDID_SLOT_COUNT):
+    for slot in range(1, TP7704_EDID_SLOT_COUNT):
         chip.import_edid(sample_edid("Fill %d" % slot), name="Fill %d" % slot, slot=slot)
     with pytest.raises(kvt_comm.KvtError) as raised:
         chip.import_edid(sample_edid("One more"), name="One more")
@@ -83,4 +85,4 @@ def test_every_slot_named_gives_no_free_slot(chip):
 def test_configuration_data(chip):
     chip.set_config_data(b"\x01\x02\x03")
     data, _version = chip.config_data()
-    assert data[:3] == b"\x01\x02\x03" and len(data) == kvt_comm.chip.CONFIG_DATA_MAX
+    assert data[:3] == b"\x01\x02\x03" and len(data) == TP7704_CONFIG_DATA_MAX

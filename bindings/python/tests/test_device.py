@@ -43,7 +43,7 @@ def test_codec_controls_change_the_device_s_state(capture_serial):
         device.set_headphone_db(-6)
         device.set_line_db(3)
         device.set_mic_gain(2)
-        device.set_mute(kvt_comm.LINE, True)
+        device.set_mute(kvt_comm.constants.CODEC_CHANNEL_LINE, True)
         device.set_mixer_input(3, False)
         state = device.codec()
         assert (state.headphone.db, state.headphone.text, state.headphone.muted) == (-6.0, "-6.0dB", False)

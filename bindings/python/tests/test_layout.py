@@ -1,13 +1,14 @@
-"""The ctypes records must match the header byte for byte: a C program built against the header
+"""What the package mirrors of the public header must match it. The ctypes records, byte for byte: a C program built against the header
 prints the size of every record and the offset and size of every member, and each must equal the
 structure's. With no padding of their own in the structures, that leaves no byte of a record
 unaccounted for, so a member added, removed, moved or resized in the header fails here."""
 import ctypes
 import os
+import re
 import subprocess
 
 from conftest import HEADER
-from kvt_comm import _records
+from kvt_comm import _records, constants
 
 
 def c_program():
@@ -48,3 +49,10 @@ def test_structures_have_no_padding_of_their_own():
             assert getattr(structure, field).offset == end, "%s.%s" % (structure.__name__, field)
             end += ctypes.sizeof(field_type)
         assert ctypes.sizeof(structure) == end, structure.__name__
+
+
+def test_constants_match_the_header():
+    defines = dict(re.findall(r"^#define\s+KVT_(\w+)\s+\(?(-?(?:0x[0-9A-Fa-f]+|\d+))u?\)?\s*(?:/\*.*)?$",
+                              HEADER.read_text(), re.M))
+    mirrored = {name: value for name, value in vars(constants).items() if name.isupper()}
+    assert mirrored == {name: int(defines[name], 0) if name in defines else None for name in mirrored}
