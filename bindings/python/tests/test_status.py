@@ -30,7 +30,7 @@ def test_an_unknown_serial_number_raises_not_found(products):
         kvt_comm.Device("NO-SUCH-SERIAL")
     error = raised.value
     assert (error.status, error.name) == (-3, "KVT_ERR_NOT_FOUND")
-    assert error.text == status.STATUS_TABLE[-3][1]
+    assert error.text == kvt_comm.status_text(-3) and error.text  # the library's text once it has its own
     assert "NO-SUCH-SERIAL" in str(error) and "KVT_ERR_NOT_FOUND" in str(error)
 
 
