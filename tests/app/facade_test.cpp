@@ -54,14 +54,41 @@ TEST_F(Facade, ConnectToAbsentDeviceLeavesTheContextDisconnected) {
     EXPECT_EQ(kvt_app_get_device_info(app_, &copy), KVT_ERR_NOT_READY);
 }
 
-TEST_F(Facade, InitAndCleanupCoverTheDeviceLayer) {
-    ASSERT_EQ(kvt_app_init(), KVT_OK);
-    kvt_device_info infos[2];
-    int32_t count = 2;
-    EXPECT_EQ(kvt_device_scan_usb(infos, &count), KVT_OK);
-    kvt_app_cleanup();
-    count = 2;
-    EXPECT_EQ(kvt_device_scan_usb(infos, &count), KVT_ERR_NOT_READY);
+// The facade's init and clean-up cover the device layer, but the clean-up undoes only what its own
+// init started: a layer that the whole-library init or the model layer's scan started stays up.
+// The letter shut it down in every case.
+TEST_F(Facade, CleanupUndoesOnlyWhatItsInitStarted) {
+    const struct {
+        const char *started_before;
+        kvt_status (*start)();
+        kvt_status layer_after_cleanup;
+    } cases[] = {
+        {"nothing", nullptr, KVT_ERR_NOT_READY},
+        {"kvt_comm_init", [] { return kvt_comm_init(); }, KVT_OK},
+        {"a model scan",
+         [] {
+             kvt_model_entry entries[4];
+             int32_t count = 4;
+             return kvt_model_scan_devices(entries, &count);
+         },
+         KVT_OK},
+    };
+    const auto layer_status = [] {
+        kvt_device_info infos[2];
+        int32_t count = 2;
+        return kvt_device_scan_usb(infos, &count);
+    };
+    for (const auto &c : cases) {
+        kvt_comm_cleanup();
+        if (c.start != nullptr) {
+            ASSERT_EQ(c.start(), KVT_OK) << c.started_before;
+        }
+        ASSERT_EQ(kvt_app_init(), KVT_OK);
+        EXPECT_EQ(layer_status(), KVT_OK) << c.started_before;
+        kvt_app_cleanup();
+        EXPECT_EQ(layer_status(), c.layer_after_cleanup) << c.started_before;
+        kvt_comm_cleanup();
+    }
 }
 
 TEST_F(Facade, RefusalsWhileNotConnected) {
