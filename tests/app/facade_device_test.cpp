@@ -104,7 +104,7 @@ TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
 }
 
 // A connected context stays on its device. A record naming that device is answered KVT_OK; a
-// record of another device KVT_ERR_NOT_READY, where the letter answered KVT_OK and every byte
+// record of another device KVT_ERR_NOT_READY, where earlier versions answered KVT_OK and every byte
 // still went to the first device. Nothing is opened, copied or notified either way.
 TEST_F(FacadeDevice, SecondConnectIsAnsweredForTheDeviceItNames) {
     const kvt_emu::ProductId second = kvt_test::attach_capture("SN-TWO");
@@ -141,7 +141,7 @@ TEST_F(FacadeDevice, SecondConnectIsAnsweredForTheDeviceItNames) {
 }
 
 // The facade's clean-up leaves the device layer that kvt_comm_init started: the model layer still
-// opens devices afterwards. The letter shut the layer down, and the open failed with
+// opens devices afterwards. Earlier versions shut the layer down, and the open failed with
 // KVT_ERR_NOT_READY.
 TEST_F(FacadeDevice, ModelLayerStillOpensAfterTheFacadesCleanup) {
     ASSERT_EQ(kvt_app_init(), KVT_OK);

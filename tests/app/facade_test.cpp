@@ -56,7 +56,7 @@ TEST_F(Facade, ConnectToAbsentDeviceLeavesTheContextDisconnected) {
 
 // The facade's init and clean-up cover the device layer, but the clean-up undoes only what its own
 // init started: a layer that the whole-library init or the model layer's scan started stays up.
-// The letter shut it down in every case.
+// Earlier versions shut it down in every case.
 TEST_F(Facade, CleanupUndoesOnlyWhatItsInitStarted) {
     const struct {
         const char *started_before;

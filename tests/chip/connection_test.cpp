@@ -157,14 +157,14 @@ TEST_F(ChipConnection, InitializeFailureStopsAtOnce) {
 
 // The SDK has one port. An open answers "already open" only while that port is open for its own
 // serial number; otherwise it selects and opens the port for it again, so that the feature calls
-// that follow act on the device opened. The letter answered "already open" for any registered
+// that follow act on the device opened. Earlier versions answered "already open" for any registered
 // serial number, wherever the port was.
 struct PortCase {
     const char *name;
     const char *steps;   // before the open under test: "+X" opens X, "-X" closes a handle of X
     char opened;         // the serial number opened last
     bool already_open;   // the port is open for it before that open
-    const char *letter;  // what the letter gave where it differs
+    const char *before;  // what earlier versions gave, where it differs
 };
 
 class ChipPortCase : public ChipConnection, public testing::WithParamInterface<PortCase> {};
@@ -195,7 +195,7 @@ TEST_P(ChipPortCase, OpenLeavesThePortOpenForItsSerialNumber) {
                        "[RTICE] setPort(2, '" + wanted + "')... (attempt 1)\n"
                        "[RTICE] openPort()...\n"
                        "[RTICE] open OK, registered sn='" + wanted + "'\n")
-            << "the letter: " << c.letter;
+            << "earlier versions: " << c.before;
         EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2," + wanted + ")\nopenPort()\n");
     }
     EXPECT_EQ(emulator.port_serial(), wanted);
@@ -298,7 +298,7 @@ TEST_F(ChipConnection, ClosingOneOfTwoShutsThePortForBoth) {
     emulator.clear_journal();
     EXPECT_EQ(close_traced(first.get()), "[RTICE] closed, unregistered sn='PAIR-1'\n");
     EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
-    // The letter still reported the second as open, on a shut port.
+    // Earlier versions still reported the second as open, on a shut port.
     EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);
     EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 0);
 }

@@ -115,11 +115,11 @@ TEST_F(ChipFlash, NameListWithWrongChecksumReadsAsEmpty) {
 
 // One short or torn read of the block must not pass for a list that was never written: a block
 // that fails its checksum is read once more, and only a second failure reads as six empty names.
-// The letter believed the first read, so one torn read wiped every name on the next import.
+// Earlier versions believed the first read, so one torn read wiped every name on the next import.
 struct TornReadCase {
     int short_reads;      // reads of the block that deliver only its first 100 bytes
     bool names_survive;
-    const char *letter;
+    const char *before;  // what earlier versions gave
 };
 
 class ChipFlashTornRead : public ChipFlash, public testing::WithParamInterface<TornReadCase> {};
@@ -134,7 +134,8 @@ TEST_P(ChipFlashTornRead, NameListIsReadAgainBeforeItCountsAsEmpty) {
 
     emulator.short_flash_reads(c.short_reads, 100);
     emulator.clear_journal();
-    EXPECT_EQ(read_names(), c.names_survive ? stored : std::vector<std::string>(6, "")) << "the letter: " << c.letter;
+    EXPECT_EQ(read_names(), c.names_survive ? stored : std::vector<std::string>(6, ""))
+        << "earlier versions: " << c.before;
     EXPECT_EQ(emulator.journal(), expected_reads);
 
     // The automatic import takes the first free slot of the list as stored, and keeps its names.
@@ -147,7 +148,7 @@ TEST_P(ChipFlashTornRead, NameListIsReadAgainBeforeItCountsAsEmpty) {
               KVT_OK);
     EXPECT_EQ(emulator.journal().substr(0, expected_reads.size()), expected_reads);
     if (c.names_survive) {
-        EXPECT_EQ(slot, 3) << "the letter: " << c.letter;
+        EXPECT_EQ(slot, 3) << "earlier versions: " << c.before;
         EXPECT_EQ(read_names(), (std::vector<std::string>{"Zero", "One", "Two", "New", "", ""}));
         EXPECT_EQ(std::vector<uint8_t>(chip->flash[1], chip->flash[1] + 128), slot1_before);
     } else {
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The import changes the target slot's 32-byte field and nothing else of the block as read: a
 // 32-character name elsewhere keeps its last character, and the version and the bytes after the
-// names stay. The letter rewrote the whole list from the names as read (31 characters each), with
+// names stay. Earlier versions rewrote the whole list from the names as read (31 characters each), with
 // version 0x01 0x00 and zeros after the names.
 TEST_F(ChipFlash, ImportChangesOnlyItsOwnSlotsName) {
     const std::string full(32, 'F');

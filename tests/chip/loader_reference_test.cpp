@@ -1,6 +1,6 @@
 // The loader finds this library's own folder without taking a reference on the library: a host
 // that loads the library itself and releases it once has it unloaded again, chip connection
-// opens or not. The letter's GetModuleHandleExA took a reference on every open that nothing
+// opens or not. Earlier versions' GetModuleHandleExA took a reference on every open that nothing
 // released. The program links nothing of the library.
 #include <windows.h>
 

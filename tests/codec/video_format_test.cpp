@@ -105,7 +105,7 @@ TEST(TimingFormat, RefreshAndResolutionTexts) {
     EXPECT_STREQ(text.summary, "65535x65535i0 RGB 8bit Default");
 }
 
-// The refresh text has a point whatever decimal separator the host's locale sets; the letter's
+// The refresh text has a point whatever decimal separator the host's locale sets; earlier versions'
 // "%.2f" followed the locale, as the C library's own formatting of the same value shows.
 TEST(TimingFormat, RefreshTextIgnoresTheHostsLocale) {
     const kvt_test::GermanLocale german;

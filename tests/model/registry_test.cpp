@@ -182,7 +182,7 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     EXPECT_EQ(bus().state(id).codec.line_step, 5);
 
     // A payload that would not fit a frame is refused and nothing reaches the device; so is a
-    // length without its bytes, which the letter counted and sent from the frame buffer's
+    // length without its bytes, which earlier versions counted and sent from the frame buffer's
     // uninitialised stack bytes. A null payload of length 0 is a command without one.
     std::vector<uint8_t> oversized(KVT_MODEL_PAYLOAD_MAX + 1, 0);
     const struct {

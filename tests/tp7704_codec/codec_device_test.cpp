@@ -156,7 +156,7 @@ TEST_F(CodecDevice, DecibelVolumesAreSentAsSteps) {
     expect_frames(sent);
 }
 
-// A level that is not a number converts to step 0, the loudest; the letter sent it. Both
+// A level that is not a number converts to step 0, the loudest; earlier versions sent it. Both
 // decibel setters refuse it and send nothing, while the conversion itself stays as it is.
 TEST_F(CodecDevice, LevelThatIsNotANumberIsRefusedWithoutAnExchange) {
     const float not_a_number = std::nanf("");
@@ -218,7 +218,7 @@ TEST_F(CodecDevice, CodecStateDecoding) {
     EXPECT_EQ(parsed.reserved[0] | parsed.reserved[1] | parsed.reserved[2], 0);
 }
 
-// The decibel texts have a point whatever decimal separator the host's locale sets; the letter's
+// The decibel texts have a point whatever decimal separator the host's locale sets; earlier versions'
 // "%.1fdB" gave "-6,0dB" under a German locale.
 TEST_F(CodecDevice, DecibelTextsIgnoreTheHostsLocale) {
     const kvt_test::GermanLocale german;
