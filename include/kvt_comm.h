@@ -840,7 +840,7 @@ typedef void (*kvt_app_data_callback)(const uint8_t *data, int32_t len, void *us
 
 KVT_API kvt_status kvt_app_init(void);
 /* Undoes only what kvt_app_init started: a device layer that was already up (kvt_comm_init, the
- * model layer's scan) stays up. */
+ * model layer's scan), or that a later kvt_comm_init relies on, stays up. */
 KVT_API void kvt_app_cleanup(void);
 KVT_API kvt_status kvt_app_create(kvt_app **app);
 KVT_API void kvt_app_destroy(kvt_app *app);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kvt_comm.h"
+#include "model/model_layer.h"
 
 struct kvt_app {
     kvt_usb_device *device;    // open device while connected, else null
@@ -58,6 +59,8 @@ kvt_status kvt_app_init(void) {
 void kvt_app_cleanup(void) {
     if (!g_started_device_layer) return;
     g_started_device_layer = false;
+    // A whole-library init made after this one relies on the layer as well: its clean-up ends it.
+    if (kvt::model_layer_initialised()) return;
     kvt_device_cleanup();
     kvt_utils_cleanup();
 }
