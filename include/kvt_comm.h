@@ -373,7 +373,8 @@ KVT_API kvt_status kvt_model_get_param_info(const kvt_model_handle *handle, uint
 KVT_API kvt_status kvt_model_refresh(kvt_model_handle *handle);
 KVT_API kvt_status kvt_model_save(kvt_model_handle *handle);
 /* Sends one command frame and reads the raw response (up to KVT_FRAME_SIZE bytes) into response;
- * *response_len receives the byte count. payload_len is at most KVT_MODEL_PAYLOAD_MAX. */
+ * *response_len receives the byte count. payload_len is at most KVT_MODEL_PAYLOAD_MAX, and 0 when
+ * payload is null. */
 KVT_API kvt_status kvt_model_send_usb_cmd(kvt_model_handle *handle, uint8_t command,
                                           const uint8_t *payload, uint16_t payload_len,
                                           uint8_t *response, int32_t *response_len,
@@ -455,6 +456,7 @@ KVT_API kvt_status kvt_tp7704_set_codec_mixer(kvt_model_handle *handle, uint8_t 
                                               uint8_t value);
 KVT_API kvt_status kvt_tp7704_factory_reset_codec(kvt_model_handle *handle);
 KVT_API kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_version_info *info);
+/* A level that is not a number is refused (KVT_ERR_INVALID_PARAM) without any exchange. */
 KVT_API kvt_status kvt_tp7704_set_hp_volume_db(kvt_model_handle *handle, float db);
 KVT_API kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db);
 /* Gain index 0 to 7; 8 or more is refused without any exchange. */
@@ -475,12 +477,14 @@ KVT_API kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
  * reports, or an entry point the loaded SDK lacks, gives KVT_ERR_CHIP_SDK. */
 
 /* Opens the chip port for a serial number (trailing blanks and control characters removed, at
- * most 63 characters) and registers it; an open of a registered serial number does nothing. */
+ * most 63 characters) and registers it; when the port is open for that serial number already,
+ * the open does nothing, otherwise it selects and opens the port for it again. */
 KVT_API kvt_status kvt_tp7704_rtice_open(kvt_model_handle *handle);
 KVT_API kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial);
 /* Unregisters the handle's serial number and closes the SDK's port. */
 KVT_API void kvt_tp7704_rtice_close(kvt_model_handle *handle);
-/* 1 when the handle's serial number, exactly as the handle holds it, is registered, else 0. */
+/* 1 when the SDK's port is open for the handle's serial number, exactly as the handle holds it,
+ * else 0. */
 KVT_API int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle);
 
 /* Texts: on success the buffer's last byte (size - 1) is always NUL. */
@@ -551,12 +555,12 @@ KVT_API kvt_status kvt_tp7704_rtice_restore_to_default(kvt_model_handle *handle)
 /* Slot argument of an import that asks for the first free slot among 1 to 5. */
 #define KVT_TP7704_EDID_SLOT_AUTO      255
 
-/* A name list whose block fails its checksum reads as six empty names; one without the start
- * byte gives KVT_ERR_BAD_RESPONSE. */
+/* A name list whose block fails its checksum on two reads in a row reads as six empty names; one
+ * without the start byte gives KVT_ERR_BAD_RESPONSE. */
 KVT_API kvt_status kvt_tp7704_rtice_get_edid_flash_name_list(kvt_model_handle *handle, char *names);
 KVT_API kvt_status kvt_tp7704_rtice_set_edid_flash_name_list(kvt_model_handle *handle, const char *names);
 /* Writes an EDID (128, 256, 384 or 512 bytes) into a slot and names it (name: null or at most 31
- * characters). KVT_ERR_NO_FREE_SLOT when slot is KVT_TP7704_EDID_SLOT_AUTO and slots 1 to 5 are
+ * characters); the other slots' names and every other byte of the name list stay as read. KVT_ERR_NO_FREE_SLOT when slot is KVT_TP7704_EDID_SLOT_AUTO and slots 1 to 5 are
  * all named. chosen_slot may be null. */
 KVT_API kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t slot, const char *name,
                                                       const uint8_t *edid, uint32_t edid_size,
@@ -835,6 +839,8 @@ typedef void (*kvt_app_data_callback)(const uint8_t *data, int32_t len, void *us
 #define KVT_APP_SEND_TIMEOUT_MS  1000
 
 KVT_API kvt_status kvt_app_init(void);
+/* Undoes only what kvt_app_init started: a device layer that was already up (kvt_comm_init, the
+ * model layer's scan), or that a later kvt_comm_init relies on, stays up. */
 KVT_API void kvt_app_cleanup(void);
 KVT_API kvt_status kvt_app_create(kvt_app **app);
 KVT_API void kvt_app_destroy(kvt_app *app);
@@ -842,6 +848,8 @@ KVT_API void kvt_app_set_device_callback(kvt_app *app, kvt_app_device_callback c
                                          void *user_data);
 KVT_API void kvt_app_set_data_callback(kvt_app *app, kvt_app_data_callback callback,
                                        void *user_data);
+/* On a connected context: KVT_OK for a record naming the connected device, KVT_ERR_NOT_READY
+ * for any other record (the context stays on its device). */
 KVT_API kvt_status kvt_app_connect(kvt_app *app, const kvt_device_info *info);
 KVT_API void kvt_app_disconnect(kvt_app *app);
 KVT_API int32_t kvt_app_is_connected(const kvt_app *app);

@@ -35,6 +35,8 @@ EMU_EXPORT void emu_rtice_force_result(const char *entry, int32_t result, int32_
 EMU_EXPORT int32_t emu_rtice_journal(char *buffer, int32_t size);
 EMU_EXPORT void emu_rtice_clear_journal(void);
 EMU_EXPORT int32_t emu_rtice_port_open(void);
+EMU_EXPORT int32_t emu_rtice_port_serial(char *buffer, int32_t size);
+EMU_EXPORT void emu_rtice_short_flash_reads(int32_t times, int32_t bytes);
 }
 
 namespace {
@@ -55,6 +57,8 @@ struct Emulator {
     std::vector<std::string> accepted;  // empty: any serial number
     int32_t set_port_failures = 0;
     int32_t set_port_failure_result = 0;
+    int32_t short_flash_reads = 0;        // flash table reads still to come short
+    int32_t short_flash_read_bytes = 0;   // bytes each of them delivers
     std::map<std::string, Forced> forced;
     std::string journal;
 };
@@ -479,7 +483,14 @@ int32_t AT_EDID_Flash_Get_table(uint8_t table, uint8_t *data, int32_t size) {
     EMU_ENTER("AT_EDID_Flash_Get_table", args({table, size}));
     EMU_NEED_PORT(kClosedZeroRule);
     if (table >= EMU_RTICE_FLASH_TABLES || size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
-    std::memcpy(data, emu().chip.flash[table], static_cast<std::size_t>(size));
+    Emulator &e = emu();
+    int32_t delivered = size;
+    if (e.short_flash_reads > 0) {
+        // A read cut short on the wire: it succeeds with only its first bytes.
+        --e.short_flash_reads;
+        if (e.short_flash_read_bytes < delivered) delivered = e.short_flash_read_bytes;
+    }
+    std::memcpy(data, e.chip.flash[table], static_cast<std::size_t>(delivered));
     return 0;
 }
 #endif
@@ -549,6 +560,7 @@ void emu_rtice_reset(void) {
     factory_chip(e.chip);
     save_chip();
     e.set_port_failures = 0;
+    e.short_flash_reads = 0;
     e.forced.clear();
     e.journal.clear();
     accept_from_text(std::getenv("KVT_EMU_CHIP_SERIALS"));
@@ -569,19 +581,34 @@ void emu_rtice_force_result(const char *entry, int32_t result, int32_t after_cal
     emu().forced[entry] = Forced{result, after_calls};
 }
 
-int32_t emu_rtice_journal(char *buffer, int32_t size) {
-    const std::string &journal = emu().journal;
+namespace {
+
+// Bounded copy of a text into a test's buffer; returns the text's whole length.
+int32_t copy_out(const std::string &text, char *buffer, int32_t size) {
     if (buffer != nullptr && size > 0) {
-        const std::size_t count = journal.size() < static_cast<std::size_t>(size) - 1 ? journal.size()
-                                                                                       : static_cast<std::size_t>(size) - 1;
-        std::memcpy(buffer, journal.data(), count);
+        const std::size_t count = text.size() < static_cast<std::size_t>(size) - 1 ? text.size()
+                                                                                    : static_cast<std::size_t>(size) - 1;
+        std::memcpy(buffer, text.data(), count);
         buffer[count] = '\0';
     }
-    return static_cast<int32_t>(journal.size());
+    return static_cast<int32_t>(text.size());
 }
+
+}  // namespace
+
+int32_t emu_rtice_journal(char *buffer, int32_t size) { return copy_out(emu().journal, buffer, size); }
 
 void emu_rtice_clear_journal(void) { emu().journal.clear(); }
 
 int32_t emu_rtice_port_open(void) { return emu().port_open ? 1 : 0; }
+
+int32_t emu_rtice_port_serial(char *buffer, int32_t size) {
+    return copy_out(emu().port_open ? emu().selected_serial : std::string(), buffer, size);
+}
+
+void emu_rtice_short_flash_reads(int32_t times, int32_t bytes) {
+    emu().short_flash_reads = times;
+    emu().short_flash_read_bytes = bytes;
+}
 
 }  // extern "C"

@@ -57,12 +57,14 @@ typedef void (*emu_rtice_force_result_fn)(const char *entry, int32_t result, int
 typedef int32_t (*emu_rtice_journal_fn)(char *buffer, int32_t size);
 typedef void (*emu_rtice_clear_journal_fn)(void);
 typedef int32_t (*emu_rtice_port_open_fn)(void);
+typedef int32_t (*emu_rtice_port_serial_fn)(char *buffer, int32_t size);
+typedef void (*emu_rtice_short_flash_reads_fn)(int32_t times, int32_t bytes);
 
 /* The live chip state. */
 emu_rtice_chip *emu_rtice_chip_state(void);
 /* Writes the chip state to the KVT_EMU_CHIP_STATE file, if one is named. */
 void emu_rtice_save(void);
-/* Factory chip (also written to the state file), no faults, empty journal, serial numbers
+/* Factory chip (also written to the state file), no faults (short reads included), empty journal, serial numbers
  * accepted as KVT_EMU_CHIP_SERIALS says. An open port stays open. */
 void emu_rtice_reset(void);
 /* Serial numbers setPort accepts from now on; null or empty accepts any. */
@@ -78,6 +80,12 @@ int32_t emu_rtice_journal(char *buffer, int32_t size);
 void emu_rtice_clear_journal(void);
 /* 1 while a port is open. */
 int32_t emu_rtice_port_open(void);
+/* The serial number the open port was selected for (empty while no port is open); bounded copy
+ * into the buffer, returns the text's whole length. */
+int32_t emu_rtice_port_serial(char *buffer, int32_t size);
+/* The next `times` flash table reads succeed but deliver only their first `bytes` bytes, leaving
+ * the rest of the caller's buffer as it was (a read cut short on the wire). */
+void emu_rtice_short_flash_reads(int32_t times, int32_t bytes);
 
 #ifdef __cplusplus
 }

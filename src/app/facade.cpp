@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kvt_comm.h"
+#include "model/model_layer.h"
 
 struct kvt_app {
     kvt_usb_device *device;    // open device while connected, else null
@@ -16,6 +17,27 @@ struct kvt_app {
 
 namespace {
 
+// Set while the device layer is up because kvt_app_init started it; the clean-up undoes only
+// that, so the whole-library init (or the model layer's scan) keeps the layer it relies on.
+bool g_started_device_layer = false;
+
+// The device layer refuses every query with KVT_ERR_NOT_READY before its init, even one with null
+// arguments, which it otherwise refuses as invalid without doing anything.
+bool device_layer_up() { return kvt_device_scan_usb(nullptr, nullptr) != KVT_ERR_NOT_READY; }
+
+// The serial number the transport selects a device by.
+const char *selecting_serial(const kvt_device_info &info) {
+    return info.usb_serial[0] != '\0' ? info.usb_serial : info.serial_number;
+}
+
+// Whether two records describe the same device: the same bus position, serial number and product,
+// the fields the device layer chooses a device by.
+bool same_device(const kvt_device_info &a, const kvt_device_info &b) {
+    return a.bus_number == b.bus_number && a.device_address == b.device_address &&
+           std::strncmp(selecting_serial(a), selecting_serial(b), sizeof a.usb_serial) == 0 &&
+           std::strncmp(a.product, b.product, sizeof a.product) == 0;
+}
+
 void notify(const kvt_app *app, int32_t connected) {
     if (app->device_callback != nullptr) {
         app->device_callback(app->device, connected, app->device_user_data);
@@ -27,11 +49,18 @@ void notify(const kvt_app *app, int32_t connected) {
 extern "C" {
 
 kvt_status kvt_app_init(void) {
+    const bool was_up = device_layer_up();
     kvt_utils_init();
-    return kvt_device_init();
+    const kvt_status status = kvt_device_init();
+    if (status == KVT_OK && !was_up) g_started_device_layer = true;
+    return status;
 }
 
 void kvt_app_cleanup(void) {
+    if (!g_started_device_layer) return;
+    g_started_device_layer = false;
+    // A whole-library init made after this one relies on the layer as well: its clean-up ends it.
+    if (kvt::model_layer_initialised()) return;
     kvt_device_cleanup();
     kvt_utils_cleanup();
 }
@@ -65,7 +94,9 @@ void kvt_app_set_data_callback(kvt_app *app, kvt_app_data_callback callback, voi
 
 kvt_status kvt_app_connect(kvt_app *app, const kvt_device_info *info) {
     if (app == nullptr || info == nullptr) return KVT_ERR_INVALID_PARAM;
-    if (app->connected != 0) return KVT_OK;
+    // One context, one device: a record of another device is refused rather than reported as
+    // connected while every byte still goes to the first.
+    if (app->connected != 0) return same_device(app->device_info, *info) ? KVT_OK : KVT_ERR_NOT_READY;
     const kvt_status status = kvt_device_open_usb(info, &app->device);
     if (status != KVT_OK) {
         app->device = nullptr;

@@ -27,4 +27,9 @@ void diag_vwrite(std::FILE *stream, const char *format, std::va_list args) KVT_I
 // text would have had (size or more means it was cut), or -1 on an encoding failure.
 int format_bounded(char *buffer, std::size_t size, const char *format, ...) KVT_INTERNAL_PRINTF(3, 4);
 
+// Bounded formatting of a number with the given count of decimals (0 to 9, as "%.*f") followed by
+// a unit text, with a point before the decimals whatever decimal separator the host's locale sets.
+// Returns as format_bounded does.
+int format_bounded_decimal(char *buffer, std::size_t size, double value, int decimals, const char *unit);
+
 }  // namespace kvt

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kvt_comm.h"
+#include "model/model_layer.h"
 #include "model/registry_handle.h"
 
 namespace {
@@ -24,6 +25,8 @@ const kvt_model_entry *find_by_serial(const kvt_model_entry *entries, int32_t co
 }
 
 }  // namespace
+
+bool kvt::model_layer_initialised() { return g_initialised; }
 
 extern "C" {
 

@@ -95,9 +95,10 @@ kvt_status kvt_model_save(kvt_model_handle *handle) { return check_handle(handle
 kvt_status kvt_model_send_usb_cmd(kvt_model_handle *handle, uint8_t command,
                                   const uint8_t *payload, uint16_t payload_len, uint8_t *response,
                                   int32_t *response_len, uint32_t timeout_ms) {
-    // A larger payload would make a frame longer than the buffer it is built in.
+    // A larger payload would make a frame longer than the buffer it is built in; a length without
+    // its bytes would send whatever the frame buffer happened to hold.
     if (handle == nullptr || response == nullptr || response_len == nullptr ||
-        payload_len > KVT_MODEL_PAYLOAD_MAX) {
+        payload_len > KVT_MODEL_PAYLOAD_MAX || (payload == nullptr && payload_len != 0)) {
         return KVT_ERR_INVALID_PARAM;
     }
     if (handle->valid == 0 || handle->device == nullptr) return KVT_ERR_NOT_READY;

@@ -1,5 +1,6 @@
 // The capture model's codec and firmware commands, exchanged as command frames through a model
 // handle: codec state, volume, mute, mixer, codec reset and the firmware version query.
+#include <cmath>
 #include <cstring>
 
 #include "core/diag.h"
@@ -32,6 +33,12 @@ kvt_status send_pair(kvt_model_handle *handle, uint8_t command, uint8_t first, u
 }
 
 int32_t level_of_step(uint8_t step) { return 8 - static_cast<int32_t>(step); }
+
+// A level that is not a number would convert to step 0, the loudest: it is refused instead.
+kvt_status set_volume_db(kvt_model_handle *handle, uint8_t channel, float db) {
+    if (std::isnan(db)) return KVT_ERR_INVALID_PARAM;
+    return kvt_tp7704_set_codec_volume(handle, channel, kvt_tp7704_codec_db_to_raw(db));
+}
 
 }  // namespace
 
@@ -89,13 +96,11 @@ kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_version_inf
 }
 
 kvt_status kvt_tp7704_set_hp_volume_db(kvt_model_handle *handle, float db) {
-    return kvt_tp7704_set_codec_volume(handle, KVT_CODEC_CHANNEL_HEADPHONE,
-                                       kvt_tp7704_codec_db_to_raw(db));
+    return set_volume_db(handle, KVT_CODEC_CHANNEL_HEADPHONE, db);
 }
 
 kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db) {
-    return kvt_tp7704_set_codec_volume(handle, KVT_CODEC_CHANNEL_LINE,
-                                       kvt_tp7704_codec_db_to_raw(db));
+    return set_volume_db(handle, KVT_CODEC_CHANNEL_LINE, db);
 }
 
 kvt_status kvt_tp7704_set_mic_volume(kvt_model_handle *handle, uint8_t gain_index) {
@@ -113,13 +118,13 @@ kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
 
     parsed->hp_level = raw.hp_level;
     parsed->hp_db = raw.hp_db;
-    kvt::format_bounded(parsed->hp_db_text, sizeof parsed->hp_db_text, "%.1fdB",
-                        static_cast<double>(raw.hp_db));
+    kvt::format_bounded_decimal(parsed->hp_db_text, sizeof parsed->hp_db_text,
+                                static_cast<double>(raw.hp_db), 1, "dB");
     parsed->hp_mute = static_cast<uint8_t>(raw.hp_mute);
     parsed->line_level = raw.line_level;
     parsed->line_db = raw.line_db;
-    kvt::format_bounded(parsed->line_db_text, sizeof parsed->line_db_text, "%.1fdB",
-                        static_cast<double>(raw.line_db));
+    kvt::format_bounded_decimal(parsed->line_db_text, sizeof parsed->line_db_text,
+                                static_cast<double>(raw.line_db), 1, "dB");
     parsed->line_mute = static_cast<uint8_t>(raw.line_mute);
     parsed->mic_gain = static_cast<uint8_t>(raw.mic_gain);
     kvt_strncpy(parsed->mic_gain_text, kvt_tp7704_mic_volume_str(parsed->mic_gain),

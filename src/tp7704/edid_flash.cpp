@@ -21,25 +21,48 @@ constexpr std::size_t kExtensionCountOffset = 126;  // VESA E-EDID base block: e
 
 char *name_field(char *names, std::size_t slot) { return names + slot * kNameSize; }
 
+uint8_t *block_field(uint8_t *block, std::size_t slot) { return block + kNamesOffset + slot * kNameSize; }
+
+kvt_status read_block_once(uint8_t *block) {
+    std::memset(block, 0, kNameListBlockSize);
+    const kvt_status read = call_zero_ok<Entry::AT_EDID_Flash_Get_table>(
+        kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
+    if (read != KVT_OK) return read;
+    return block[0] == kBlockStart ? KVT_OK : KVT_ERR_BAD_RESPONSE;
+}
+
+// Reads the name-list block. A block that fails its checksum is read a second time before it is
+// believed: one short or torn read must not pass for a list that was never written, or the next
+// import would take slot 1 and write a list that names nothing else. A block that fails twice
+// was never written whole and becomes the list with every slot unnamed.
+kvt_status read_name_block(uint8_t *block) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const kvt_status read = read_block_once(block);
+        if (read != KVT_OK) return read;
+        if (block_checksum_matches(block, kNameListBlockSize)) return KVT_OK;
+    }
+    block_begin(block, kNameListBlockSize);
+    return KVT_OK;
+}
+
+kvt_status write_name_block(uint8_t *block) {
+    block_seal(block, kNameListBlockSize);
+    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
+                                                         static_cast<int32_t>(kNameListBlockSize));
+}
+
 }  // namespace
 
 extern "C" {
 
 kvt_status kvt_tp7704_rtice_get_edid_flash_name_list(kvt_model_handle *handle, char *names) {
     if (const kvt_status s = feature_guard(handle, names != nullptr); s != KVT_OK) return s;
-    uint8_t block[kNameListBlockSize] = {};
-    const kvt_status read = call_zero_ok<Entry::AT_EDID_Flash_Get_table>(
-        kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
+    uint8_t block[kNameListBlockSize];
+    const kvt_status read = read_name_block(block);
     if (read != KVT_OK) return read;
-    if (block[0] != kBlockStart) return KVT_ERR_BAD_RESPONSE;
-    // A list that fails its checksum was never written whole: every slot reads as unnamed.
-    if (!block_checksum_matches(block, kNameListBlockSize)) {
-        std::memset(names, 0, KVT_TP7704_EDID_NAME_LIST_SIZE);
-        return KVT_OK;
-    }
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         char *field = name_field(names, slot);
-        std::memcpy(field, block + kNamesOffset + slot * kNameSize, kNameSize);
+        std::memcpy(field, block_field(block, slot), kNameSize);
         field[kNameSize - 1] = '\0';
     }
     return KVT_OK;
@@ -54,11 +77,9 @@ kvt_status kvt_tp7704_rtice_set_edid_flash_name_list(kvt_model_handle *handle, c
         // A name may fill its field; it then has no terminator.
         std::size_t length = 0;
         while (length < kNameSize && field[length] != '\0') ++length;
-        std::memcpy(block + kNamesOffset + slot * kNameSize, field, length);
+        std::memcpy(block_field(block, slot), field, length);
     }
-    block_seal(block, sizeof block);
-    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
-                                                         static_cast<int32_t>(kNameListBlockSize));
+    return write_name_block(block);
 }
 
 kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t slot, const char *name,
@@ -66,15 +87,18 @@ kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t 
     if (handle == nullptr || edid == nullptr || !valid_edid_size(edid_size)) return KVT_ERR_INVALID_PARAM;
     if (name != nullptr && std::strlen(name) >= kNameSize) return KVT_ERR_INVALID_PARAM;
 
-    char names[KVT_TP7704_EDID_NAME_LIST_SIZE];
-    const kvt_status listed = kvt_tp7704_rtice_get_edid_flash_name_list(handle, names);
+    // The import works on the block as read: only the target slot's field changes, so every other
+    // name keeps all its 32 characters and every other byte stays as it was.
+    if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
+    uint8_t block[kNameListBlockSize];
+    const kvt_status listed = read_name_block(block);
     if (listed != KVT_OK) return listed;
 
     if (slot == kChooseFreeSlot) {
         // Slot 0 holds the factory EDID and is never chosen on the caller's behalf.
         uint8_t free_slot = 0;
         for (std::size_t candidate = 1; candidate < kSlotCount && free_slot == 0; ++candidate) {
-            if (name_field(names, candidate)[0] == '\0') free_slot = static_cast<uint8_t>(candidate);
+            if (block_field(block, candidate)[0] == 0) free_slot = static_cast<uint8_t>(candidate);
         }
         if (free_slot == 0) return KVT_ERR_NO_FREE_SLOT;
         slot = free_slot;
@@ -86,10 +110,10 @@ kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t 
         kvt_tp7704_rtice_set_edid_flash_table(handle, slot, edid, static_cast<int32_t>(edid_size));
     if (written != KVT_OK) return written;
 
-    char *field = name_field(names, slot);
+    uint8_t *field = block_field(block, slot);
     std::memset(field, 0, kNameSize);
-    if (name != nullptr) kvt_strncpy(field, name, kNameSize);
-    const kvt_status renamed = kvt_tp7704_rtice_set_edid_flash_name_list(handle, names);
+    if (name != nullptr) std::memcpy(field, name, std::strlen(name));
+    const kvt_status renamed = write_name_block(block);
     if (renamed != KVT_OK) return renamed;
 
     if (chosen_slot != nullptr) *chosen_slot = slot;

@@ -15,6 +15,11 @@ constexpr uint32_t kSetPortDelayMs = 500;
 constexpr uint8_t kPortKind = 2;
 constexpr int32_t kNoFoundDevice = 4;
 
+// The serial number the SDK's port is open for; empty while it is open for none. The registry
+// remembers every serial number opened and not closed, but the SDK has one port: a later open or
+// any close moves or shuts it, so only this says which device the feature calls reach.
+char g_port_serial[kSerialSize] = {};
+
 // uninitialize and closePort are optional: an SDK without them is simply not asked.
 void call_uninitialize() {
     if (const auto uninitialize = entry<Entry::uninitialize>()) uninitialize();
@@ -52,6 +57,8 @@ kvt_status open_port(const char *serial) {
     const kvt_status loaded = load_sdk();
     if (loaded != KVT_OK) return loaded;
 
+    g_port_serial[0] = '\0';
+
     diag_out("[RTICE] initialize()...\n");
     const int32_t init_result = entry<Entry::initialize>()();
     if (init_result != 0) {
@@ -76,13 +83,19 @@ kvt_status open_port(const char *serial) {
         call_uninitialize();
         return KVT_ERR_CHIP_SDK;
     }
+    kvt_strncpy(g_port_serial, serial, kSerialSize);
     return KVT_OK;
 }
 
 void close_port() {
     if (!sdk_loaded()) return;
+    g_port_serial[0] = '\0';
     if (const auto close = entry<Entry::closePort>()) close();
     call_uninitialize();
+}
+
+bool port_open_for(const char *serial) {
+    return g_port_serial[0] != '\0' && std::strcmp(g_port_serial, serial) == 0;
 }
 
 }  // namespace kvt::rtice
@@ -94,13 +107,16 @@ extern "C" kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial) {
     char clean[kSerialSize];
     if (clean_serial(serial, clean) == 0) return KVT_ERR_INVALID_PARAM;
 
-    if (registry_contains(clean)) {
+    // Registered is not enough: after a close of any serial number the port is shut, and after an
+    // open of another one it reaches that device. Only a port open for this serial number needs
+    // nothing more; otherwise it is selected for it again.
+    if (port_open_for(clean)) {
         kvt::diag_out("[RTICE] device '%s' already open, skip re-init\n", clean);
         return KVT_OK;
     }
     const kvt_status opened = open_port(clean);
     if (opened != KVT_OK) return opened;
-    registry_add(clean);
+    if (!registry_contains(clean)) registry_add(clean);
     kvt::diag_out("[RTICE] open OK, registered sn='%s'\n", clean);
     return KVT_OK;
 }

@@ -1,5 +1,5 @@
-// Chip connections: the registry of serial numbers whose port was opened, and the port steps
-// shared by the opens and the close.
+// Chip connections: the registry of serial numbers whose port was opened, the serial number the
+// SDK's single port is open for now, and the port steps shared by the opens and the close.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,14 @@ void registry_add(const char *serial);  // nothing happens when it is full
 void registry_remove(const char *serial);
 
 // Loads the SDK if needed, initialises it, selects the port for the serial number and opens it.
+// From the first SDK call on, the port counts as open for no serial number until it succeeds.
 kvt_status open_port(const char *serial);
 
 // Closes the SDK's port (closePort, then uninitialize) when the SDK is loaded.
 void close_port();
+
+// True while the SDK's single port is open for exactly this serial number: the feature calls
+// then act on that device.
+bool port_open_for(const char *serial);
 
 }  // namespace kvt::rtice

@@ -36,11 +36,12 @@ void kvt_tp7704_rtice_close(kvt_model_handle *handle) {
 }
 
 int32_t kvt_tp7704_rtice_is_open(kvt_model_handle *handle) {
-    // The serial number as the handle holds it, not cleaned: a handle whose serial number ends in
-    // a blank reads as not open even while its cleaned serial number is registered.
+    // Open means the port is open for this device now, not merely that it was opened once. The
+    // serial number is taken as the handle holds it, not cleaned: a handle whose serial number
+    // ends in a blank reads as not open even while the port is open for its cleaned form.
     char serial[kvt::rtice::kSerialSize] = {};
     if (handle_serial(handle, serial) != KVT_OK) return 0;
-    return kvt::rtice::registry_contains(serial) ? 1 : 0;
+    return kvt::rtice::port_open_for(serial) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -30,7 +30,9 @@ const char *sdk_file_name() { return "RTICE_SDK_x64.dll"; }
 
 PathResult own_module_path(char *buffer, std::size_t size) {
     HMODULE self = nullptr;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+    // Only the file name is wanted: taking a reference here would keep this library loaded for
+    // good, as nothing would ever release it.
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCSTR>(&own_module_path), &self) ||
         self == nullptr) {
         buffer[0] = '\0';

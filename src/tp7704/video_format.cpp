@@ -65,7 +65,7 @@ kvt_status kvt_tp7704_format_timing(const kvt_tp7704_timing_info *timing, kvt_tp
                         unsigned{timing->v_active});
     text->scan = timing->interlaced != 0 ? 'i' : 'p';
     if (timing->refresh % 100 != 0) {
-        kvt::format_bounded(text->refresh, sizeof text->refresh, "%.2f", timing->refresh / 100.0);
+        kvt::format_bounded_decimal(text->refresh, sizeof text->refresh, timing->refresh / 100.0, 2, "");
     } else {
         kvt::format_bounded(text->refresh, sizeof text->refresh, "%d", timing->refresh / 100);
     }

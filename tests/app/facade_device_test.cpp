@@ -83,13 +83,9 @@ TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
     ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
     EXPECT_EQ(std::memcmp(&copy, &record_, sizeof copy), 0);
 
-    // A second connect, even to another record, changes nothing and calls nothing.
-    kvt_device_info other = record_;
-    std::strcpy(other.usb_serial, "SN-OTHER");
-    EXPECT_EQ(kvt_app_connect(app_, &other), KVT_OK);
+    // A second connect of the same device changes nothing and calls nothing.
+    EXPECT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
     EXPECT_EQ(recorder_.calls.size(), 1u);
-    ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
-    EXPECT_STREQ(copy.usb_serial, "SN-APP");
 
     kvt_app_disconnect(app_);
     ASSERT_EQ(recorder_.calls.size(), 2u);
@@ -105,6 +101,58 @@ TEST_F(FacadeDevice, ConnectAndDisconnectNotifyOnceWhileTheDeviceIsOpen) {
 
     kvt_app_disconnect(app_);
     EXPECT_EQ(recorder_.calls.size(), 2u);
+}
+
+// A connected context stays on its device. A record naming that device is answered KVT_OK; a
+// record of another device KVT_ERR_NOT_READY, where earlier versions answered KVT_OK and every byte
+// still went to the first device. Nothing is opened, copied or notified either way.
+TEST_F(FacadeDevice, SecondConnectIsAnsweredForTheDeviceItNames) {
+    const kvt_emu::ProductId second = kvt_test::attach_capture("SN-TWO");
+    const kvt_device_info second_record = kvt_test::hid_record("SN-TWO");
+    kvt_device_info other_product = record_;
+    std::strcpy(other_product.product, "Some other product");
+    const struct {
+        const char *name;
+        kvt_device_info record;
+        kvt_status status;
+    } cases[] = {
+        {"the record connected", record_, KVT_OK},
+        {"a fresh scan's record of the same device", kvt_test::hid_record("SN-APP"), KVT_OK},
+        {"another device", second_record, KVT_ERR_NOT_READY},
+        {"another product string", other_product, KVT_ERR_NOT_READY},
+    };
+    listen();
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    for (const auto &c : cases) {
+        EXPECT_EQ(kvt_app_connect(app_, &c.record), c.status) << c.name;
+        EXPECT_EQ(recorder_.calls.size(), 1u) << c.name;
+        kvt_device_info copy;
+        ASSERT_EQ(kvt_app_get_device_info(app_, &copy), KVT_OK);
+        EXPECT_STREQ(copy.usb_serial, "SN-APP") << c.name;
+        EXPECT_EQ(bus().claimed_interfaces(second), 0) << c.name;
+    }
+    // Bytes still reach the first device.
+    uint8_t frame[KVT_FRAME_SIZE];
+    uint32_t frame_len = 0;
+    ASSERT_EQ(kvt_usb_pack_query_dev_info(frame, &frame_len), KVT_OK);
+    ASSERT_EQ(kvt_app_send(app_, frame, static_cast<int32_t>(frame_len)), KVT_OK);
+    EXPECT_EQ(kvt_test::take_frames(recorder_.product).size(), 1u);
+    EXPECT_TRUE(kvt_test::take_frames(second).empty());
+}
+
+// The facade's clean-up leaves the device layer that kvt_comm_init started: the model layer still
+// opens devices afterwards. Earlier versions shut the layer down, and the open failed with
+// KVT_ERR_NOT_READY.
+TEST_F(FacadeDevice, ModelLayerStillOpensAfterTheFacadesCleanup) {
+    ASSERT_EQ(kvt_app_init(), KVT_OK);
+    ASSERT_EQ(kvt_app_connect(app_, &record_), KVT_OK);
+    kvt_app_disconnect(app_);
+    kvt_app_cleanup();
+    kvt_model_handle *handle = nullptr;
+    ASSERT_EQ(kvt_model_open_by_sn("SN-APP", &handle), KVT_OK);
+    kvt_version_info info;
+    EXPECT_EQ(kvt_tp7704_get_version_info(handle, &info), KVT_OK);
+    kvt_model_destroy(handle);
 }
 
 TEST_F(FacadeDevice, CallbackSetAfterConnectingIsFirstCalledOnDisconnect) {

@@ -54,14 +54,48 @@ TEST_F(Facade, ConnectToAbsentDeviceLeavesTheContextDisconnected) {
     EXPECT_EQ(kvt_app_get_device_info(app_, &copy), KVT_ERR_NOT_READY);
 }
 
-TEST_F(Facade, InitAndCleanupCoverTheDeviceLayer) {
-    ASSERT_EQ(kvt_app_init(), KVT_OK);
-    kvt_device_info infos[2];
-    int32_t count = 2;
-    EXPECT_EQ(kvt_device_scan_usb(infos, &count), KVT_OK);
-    kvt_app_cleanup();
-    count = 2;
-    EXPECT_EQ(kvt_device_scan_usb(infos, &count), KVT_ERR_NOT_READY);
+// The facade's init and clean-up cover the device layer, but the clean-up undoes only what its own
+// init started: a layer that the whole-library init or the model layer's scan started stays up,
+// and so does one that a later whole-library init relies on. Earlier versions shut it down in
+// every case.
+TEST_F(Facade, CleanupUndoesOnlyWhatItsInitStarted) {
+    const auto comm_init = [] { return kvt_comm_init(); };
+    const struct {
+        const char *name;
+        kvt_status (*before)();  // started before the facade's init
+        kvt_status (*after)();   // started after it
+        kvt_status layer_after_cleanup;
+    } cases[] = {
+        {"facade alone", nullptr, nullptr, KVT_ERR_NOT_READY},
+        {"kvt_comm_init first", comm_init, nullptr, KVT_OK},
+        {"a model scan first",
+         [] {
+             kvt_model_entry entries[4];
+             int32_t count = 4;
+             return kvt_model_scan_devices(entries, &count);
+         },
+         nullptr, KVT_OK},
+        {"kvt_comm_init after the facade's", nullptr, comm_init, KVT_OK},
+    };
+    const auto layer_status = [] {
+        kvt_device_info infos[2];
+        int32_t count = 2;
+        return kvt_device_scan_usb(infos, &count);
+    };
+    for (const auto &c : cases) {
+        kvt_comm_cleanup();
+        if (c.before != nullptr) {
+            ASSERT_EQ(c.before(), KVT_OK) << c.name;
+        }
+        ASSERT_EQ(kvt_app_init(), KVT_OK);
+        if (c.after != nullptr) {
+            ASSERT_EQ(c.after(), KVT_OK) << c.name;
+        }
+        EXPECT_EQ(layer_status(), KVT_OK) << c.name;
+        kvt_app_cleanup();
+        EXPECT_EQ(layer_status(), c.layer_after_cleanup) << c.name;
+        kvt_comm_cleanup();
+    }
 }
 
 TEST_F(Facade, RefusalsWhileNotConnected) {

@@ -45,13 +45,23 @@ void *sdk_entry(const char *name) {
 #endif
 }
 
-std::string Emulator::journal() const {
-    const int32_t length = journal_text(nullptr, 0);
+namespace {
+
+// A text the emulator copies out bounded, asked for its length first.
+template <typename Copy>
+std::string text_from(Copy copy) {
+    const int32_t length = copy(nullptr, 0);
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    journal_text(text.data(), length + 1);
+    copy(text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
+
+}  // namespace
+
+std::string Emulator::journal() const { return text_from(journal_text); }
+
+std::string Emulator::port_serial() const { return text_from(port_serial_text); }
 
 template <typename Function>
 void bind(Function &function, const char *name) {
@@ -70,6 +80,8 @@ Emulator attach() {
     bind(emulator.journal_text, "emu_rtice_journal");
     bind(emulator.clear_journal, "emu_rtice_clear_journal");
     bind(emulator.port_open, "emu_rtice_port_open");
+    bind(emulator.port_serial_text, "emu_rtice_port_serial");
+    bind(emulator.short_flash_reads, "emu_rtice_short_flash_reads");
     return emulator;
 }
 

@@ -31,9 +31,13 @@ struct Emulator {
     emu_rtice_journal_fn journal_text = nullptr;
     emu_rtice_clear_journal_fn clear_journal = nullptr;
     emu_rtice_port_open_fn port_open = nullptr;
+    emu_rtice_port_serial_fn port_serial_text = nullptr;
+    emu_rtice_short_flash_reads_fn short_flash_reads = nullptr;
 
     // The calls made since the journal was last cleared, one "name(arguments)" line each.
     std::string journal() const;
+    // The serial number the open port was selected for; empty while no port is open.
+    std::string port_serial() const;
 };
 Emulator attach();
 

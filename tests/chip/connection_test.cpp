@@ -1,5 +1,6 @@
 // Opening chip connections by serial number: the serial number cleaning, the already-open short
-// cut, setPort's retries and the failure paths with their trace lines and SDK calls.
+// cut and the port it leaves open, setPort's retries and the failure paths with their trace lines
+// and SDK calls.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -152,19 +153,79 @@ TEST_F(ChipConnection, InitializeFailureStopsAtOnce) {
     EXPECT_EQ(emulator.journal(), "initialize()\n");
 }
 
-TEST_F(ChipConnection, SecondSerialNumberMovesThePort) {
+// ---- the port an open leaves open -----------------------------------------------------------------
+
+// The SDK has one port. An open answers "already open" only while that port is open for its own
+// serial number; otherwise it selects and opens the port for it again, so that the feature calls
+// that follow act on the device opened. Earlier versions answered "already open" for any registered
+// serial number, wherever the port was.
+struct PortCase {
+    const char *name;
+    const char *steps;   // before the open under test: "+X" opens X, "-X" closes a handle of X
+    char opened;         // the serial number opened last
+    bool already_open;   // the port is open for it before that open
+    const char *before;  // what earlier versions gave, where it differs
+};
+
+class ChipPortCase : public ChipConnection, public testing::WithParamInterface<PortCase> {};
+
+TEST_P(ChipPortCase, OpenLeavesThePortOpenForItsSerialNumber) {
+    const PortCase c = GetParam();
+    // Serial numbers of their own per case: the registry lives as long as the program.
+    const auto serial = [&](char device) { return std::string(c.name) + "-" + device; };
+    const chip_test::SerialHandle a(serial('A'));
+    const chip_test::SerialHandle b(serial('B'));
+    const auto handle_of = [&](char device) { return device == 'A' ? a.get() : b.get(); };
+    for (const char *step = c.steps; step[0] != '\0'; step += 2) {
+        kvt_test::capture_stdout([&] {
+            if (step[0] == '+') EXPECT_EQ(kvt_tp7704_rtice_open(handle_of(step[1])), KVT_OK);
+            else kvt_tp7704_rtice_close(handle_of(step[1]));
+        });
+    }
+    const std::string wanted = serial(c.opened);
+    emulator.clear_journal();
     kvt_status status = KVT_ERR_INVALID_PARAM;
-    open_traced("FIRST-1", status);
-    ASSERT_EQ(status, KVT_OK);
-    open_traced("SECOND-1", status);
-    ASSERT_EQ(status, KVT_OK);
-    EXPECT_EQ(emulator.journal(),
-              "initialize()\nsetPort(2,FIRST-1)\nopenPort()\n"
-              "initialize()\nsetPort(2,SECOND-1)\nopenPort()\n");
-    // Both stay registered.
-    EXPECT_EQ(open_traced("FIRST-1", status), "[RTICE] device 'FIRST-1' already open, skip re-init\n");
-    EXPECT_EQ(open_traced("SECOND-1", status), "[RTICE] device 'SECOND-1' already open, skip re-init\n");
+    const std::string out = open_traced(wanted.c_str(), status);
+    EXPECT_EQ(status, KVT_OK);
+    if (c.already_open) {
+        EXPECT_EQ(out, "[RTICE] device '" + wanted + "' already open, skip re-init\n");
+        EXPECT_EQ(emulator.journal(), "");
+    } else {
+        EXPECT_EQ(out, "[RTICE] initialize()...\n"
+                       "[RTICE] setPort(2, '" + wanted + "')... (attempt 1)\n"
+                       "[RTICE] openPort()...\n"
+                       "[RTICE] open OK, registered sn='" + wanted + "'\n")
+            << "earlier versions: " << c.before;
+        EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2," + wanted + ")\nopenPort()\n");
+    }
+    EXPECT_EQ(emulator.port_serial(), wanted);
+    const char other = c.opened == 'A' ? 'B' : 'A';
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle_of(c.opened)), 1);
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(handle_of(other)), 0);
+
+    // A feature call now reaches the device opened.
+    EXPECT_EQ(kvt_tp7704_rtice_set_hdmidprx_gain(handle_of(c.opened), 7), KVT_OK);
+    EXPECT_EQ(emulator.chip()->hdmidprx_gain, 7);
+    EXPECT_EQ(emulator.port_serial(), wanted);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChipPortCase,
+    testing::Values(
+        PortCase{"OPEN-ON-IT", "+A", 'A', true, "the same"},
+        PortCase{"SHUT-BY-OWN-CLOSE", "+A-A", 'A', false, "the same"},
+        PortCase{"MOVED-TO-OTHER", "+A+B", 'A', false,
+                 "already open, the port on the other device, which the feature calls then changed"},
+        PortCase{"SHUT-BY-OTHER-CLOSE", "+A+B-B", 'A', false,
+                 "already open with the port shut, every feature call failing"},
+        PortCase{"OTHER-SHUT-BY-CLOSE", "+A+B-A", 'B', false,
+                 "already open with the port shut, every feature call failing"},
+        PortCase{"BACK-ON-IT", "+A+B+A", 'A', true, "the same, but with the port on the other device"}),
+    [](const testing::TestParamInfo<PortCase> &param) {
+        std::string name = param.param.name;
+        for (char &c : name) c = c == '-' ? '_' : c;
+        return name;
+    });
 
 // ---- connections for model handles ----------------------------------------------------------------
 
@@ -225,18 +286,21 @@ TEST_F(ChipConnection, NullHandle) {
     EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
 }
 
-TEST_F(ChipConnection, ClosingOneOfTwoLeavesTheOtherRegistered) {
+TEST_F(ChipConnection, ClosingOneOfTwoShutsThePortForBoth) {
     const chip_test::SerialHandle first("PAIR-1");
     const chip_test::SerialHandle second("PAIR-2");
     kvt_test::capture_stdout([&] {
         EXPECT_EQ(kvt_tp7704_rtice_open(first.get()), KVT_OK);
         EXPECT_EQ(kvt_tp7704_rtice_open(second.get()), KVT_OK);
     });
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);  // the port moved to the second
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 1);
     emulator.clear_journal();
     EXPECT_EQ(close_traced(first.get()), "[RTICE] closed, unregistered sn='PAIR-1'\n");
     EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    // Earlier versions still reported the second as open, on a shut port.
     EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);
-    EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 1);
+    EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 0);
 }
 
 }  // namespace

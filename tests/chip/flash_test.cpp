@@ -113,7 +113,92 @@ TEST_F(ChipFlash, NameListWithWrongChecksumReadsAsEmpty) {
     EXPECT_EQ(std::memcmp(chip->flash[1], edid.data(), 256), 0);
 }
 
+// One short or torn read of the block must not pass for a list that was never written: a block
+// that fails its checksum is read once more, and only a second failure reads as six empty names.
+// Earlier versions believed the first read, so one torn read wiped every name on the next import.
+struct TornReadCase {
+    int short_reads;      // reads of the block that deliver only its first 100 bytes
+    bool names_survive;
+    const char *before;  // what earlier versions gave
+};
+
+class ChipFlashTornRead : public ChipFlash, public testing::WithParamInterface<TornReadCase> {};
+
+TEST_P(ChipFlashTornRead, NameListIsReadAgainBeforeItCountsAsEmpty) {
+    const TornReadCase c = GetParam();
+    const std::vector<std::string> stored{"Zero", "One", "Two", "", "", ""};
+    write_names(stored);
+    const int reads = c.short_reads == 0 ? 1 : 2;
+    std::string expected_reads;
+    for (int i = 0; i < reads; ++i) expected_reads += "AT_EDID_Flash_Get_table(6,384)\n";
+
+    emulator.short_flash_reads(c.short_reads, 100);
+    emulator.clear_journal();
+    EXPECT_EQ(read_names(), c.names_survive ? stored : std::vector<std::string>(6, ""))
+        << "earlier versions: " << c.before;
+    EXPECT_EQ(emulator.journal(), expected_reads);
+
+    // The automatic import takes the first free slot of the list as stored, and keeps its names.
+    const auto edid = edid_of(128, 4);
+    const std::vector<uint8_t> slot1_before(chip->flash[1], chip->flash[1] + 128);
+    emulator.short_flash_reads(c.short_reads, 100);
+    emulator.clear_journal();
+    uint8_t slot = 0;
+    EXPECT_EQ(kvt_tp7704_rtice_import_edid_flash(handle, KVT_TP7704_EDID_SLOT_AUTO, "New", edid.data(), 128, &slot),
+              KVT_OK);
+    EXPECT_EQ(emulator.journal().substr(0, expected_reads.size()), expected_reads);
+    if (c.names_survive) {
+        EXPECT_EQ(slot, 3) << "earlier versions: " << c.before;
+        EXPECT_EQ(read_names(), (std::vector<std::string>{"Zero", "One", "Two", "New", "", ""}));
+        EXPECT_EQ(std::vector<uint8_t>(chip->flash[1], chip->flash[1] + 128), slot1_before);
+    } else {
+        // Wrong twice: the block was never written whole, as when the checksum is wrong for good.
+        EXPECT_EQ(slot, 1);
+        EXPECT_EQ(read_names(), (std::vector<std::string>{"", "New", "", "", "", ""}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChipFlashTornRead,
+    testing::Values(TornReadCase{0, true, "the same"},
+                    TornReadCase{1, true, "six empty names; the import chose slot 1 and left only its name"},
+                    TornReadCase{2, false, "the same"}));
+
 // ---- import --------------------------------------------------------------------------------------
+
+// The import changes the target slot's 32-byte field and nothing else of the block as read: a
+// 32-character name elsewhere keeps its last character, and the version and the bytes after the
+// names stay. Earlier versions rewrote the whole list from the names as read (31 characters each), with
+// version 0x01 0x00 and zeros after the names.
+TEST_F(ChipFlash, ImportChangesOnlyItsOwnSlotsName) {
+    const std::string full(32, 'F');
+    write_names({"Zero", full, "", "", "", full});
+    uint8_t *block = chip->flash[6];
+    block[2] = 0x07;    // a later version of the list
+    block[300] = 0x5A;  // a byte after the names
+    uint32_t sum = 0;
+    for (std::size_t i = 0; i < 382; ++i) sum += block[i];
+    block[382] = static_cast<uint8_t>(sum >> 8);
+    block[383] = static_cast<uint8_t>(sum);
+    std::vector<uint8_t> expected = name_block();
+
+    const auto edid = edid_of(256, 2);
+    EXPECT_EQ(kvt_tp7704_rtice_import_edid_flash(handle, 2, "Two", edid.data(), 256, nullptr), KVT_OK);
+    std::memcpy(&expected[3 + 64], "Two", 3);
+    sum = 0;
+    for (std::size_t i = 0; i < 382; ++i) sum += expected[i];
+    expected[382] = static_cast<uint8_t>(sum >> 8);
+    expected[383] = static_cast<uint8_t>(sum);
+    EXPECT_EQ(name_block(), expected);
+
+    // An import that renames a slot clears its whole field first.
+    EXPECT_EQ(kvt_tp7704_rtice_import_edid_flash(handle, 1, "One", edid.data(), 256, nullptr), KVT_OK);
+    EXPECT_EQ(read_names(), (std::vector<std::string>{"Zero", "One", "Two", "", "", std::string(31, 'F')}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(block + 3 + 5 * 32), 32), full);
+    EXPECT_EQ(block[2], 0x07);
+    EXPECT_EQ(block[300], 0x5A);
+}
+
 
 TEST_F(ChipFlash, AutomaticImportTakesTheFirstFreeSlotFromOne) {
     write_names({"", "One", "Two"});

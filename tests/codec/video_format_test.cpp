@@ -2,11 +2,13 @@
 // configuration record and version text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "kvt_comm.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -101,6 +103,33 @@ TEST(TimingFormat, RefreshAndResolutionTexts) {
     EXPECT_STREQ(text.resolution, "65535x65535");
     EXPECT_EQ(text.scan, 'i');
     EXPECT_STREQ(text.summary, "65535x65535i0 RGB 8bit Default");
+}
+
+// The refresh text has a point whatever decimal separator the host's locale sets; earlier versions'
+// "%.2f" followed the locale, as the C library's own formatting of the same value shows.
+TEST(TimingFormat, RefreshTextIgnoresTheHostsLocale) {
+    const kvt_test::GermanLocale german;
+    if (german.name().empty()) GTEST_SKIP() << "no German locale on this host";
+    char host_text[16];
+    std::snprintf(host_text, sizeof host_text, "%.2f", 59.94);
+    EXPECT_STREQ(host_text, "59,94") << german.name();
+
+    kvt_tp7704_timing_info timing{};
+    timing.h_active = 3840;
+    timing.v_active = 2160;
+    timing.color_format = 3;
+    timing.bit_depth = 1;
+    timing.color_range = 1;
+    const struct {
+        uint16_t refresh;
+        const char *text;
+    } cases[] = {{5994, "59.94"}, {2350, "23.50"}, {65535, "655.35"}, {6000, "60"}};
+    for (const auto &c : cases) {
+        timing.refresh = c.refresh;
+        const kvt_tp7704_timing_text text = format(timing);
+        EXPECT_STREQ(text.refresh, c.text) << german.name();
+        EXPECT_EQ(std::string(text.summary), std::string("3840x2160p") + c.text + " YUV420 10bit Limit");
+    }
 }
 
 TEST(TimingFormat, NameTablesAndTheirFallbacks) {

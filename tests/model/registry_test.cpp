@@ -181,13 +181,33 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     EXPECT_EQ(frames[0].payload, std::vector<uint8_t>(payload, payload + 2));
     EXPECT_EQ(bus().state(id).codec.line_step, 5);
 
-    // A payload that would not fit a frame is refused and nothing reaches the device.
+    // A payload that would not fit a frame is refused and nothing reaches the device; so is a
+    // length without its bytes, which earlier versions counted and sent from the frame buffer's
+    // uninitialised stack bytes. A null payload of length 0 is a command without one.
     std::vector<uint8_t> oversized(KVT_MODEL_PAYLOAD_MAX + 1, 0);
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, oversized.data(),
-                                     static_cast<uint16_t>(oversized.size()), response,
-                                     &response_len, 500),
-              KVT_ERR_INVALID_PARAM);
-    EXPECT_TRUE(bus().received(id).empty());
+    const struct {
+        const char *name;
+        const uint8_t *payload;
+        uint16_t length;
+        kvt_status status;
+    } cases[] = {
+        {"oversized", oversized.data(), static_cast<uint16_t>(oversized.size()), KVT_ERR_INVALID_PARAM},
+        {"null with length 2", nullptr, 2, KVT_ERR_INVALID_PARAM},
+        {"null with the largest length", nullptr, KVT_MODEL_PAYLOAD_MAX, KVT_ERR_INVALID_PARAM},
+        {"null with length 0", nullptr, 0, KVT_OK},
+    };
+    for (const auto &c : cases) {
+        response_len = 10;
+        EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_FACTORY_RESET_CODEC, c.payload, c.length, response,
+                                         &response_len, 500),
+                  c.status)
+            << c.name;
+        const auto sent = kvt_test::take_frames(id);
+        ASSERT_EQ(sent.size(), c.status == KVT_OK ? 1u : 0u) << c.name;
+        if (!sent.empty()) {
+            EXPECT_TRUE(sent[0].payload.empty()) << c.name;
+        }
+    }
 
     bus().set_faults(id, kvt_emu::Faults{.no_answer = true});
     EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,

@@ -10,6 +10,7 @@
 
 #include "device/emulated_bus.h"
 #include "kvt_comm.h"
+#include "support/german_locale.h"
 
 namespace {
 
@@ -155,6 +156,24 @@ TEST_F(CodecDevice, DecibelVolumesAreSentAsSteps) {
     expect_frames(sent);
 }
 
+// A level that is not a number converts to step 0, the loudest; earlier versions sent it. Both
+// decibel setters refuse it and send nothing, while the conversion itself stays as it is.
+TEST_F(CodecDevice, LevelThatIsNotANumberIsRefusedWithoutAnExchange) {
+    const float not_a_number = std::nanf("");
+    EXPECT_EQ(kvt_tp7704_codec_db_to_raw(not_a_number), 0);
+    set_codec({.hp_step = 20, .line_step = 20});
+    EXPECT_EQ(kvt_tp7704_set_hp_volume_db(handle_, not_a_number), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_tp7704_set_line_volume_db(handle_, -not_a_number), KVT_ERR_INVALID_PARAM);
+    EXPECT_TRUE(bus().received(product_).empty());
+    EXPECT_EQ(bus().state(product_).codec.hp_step, 20);
+    EXPECT_EQ(bus().state(product_).codec.line_step, 20);
+    // Infinite levels are numbers: they saturate as before.
+    ASSERT_EQ(kvt_tp7704_set_hp_volume_db(handle_, INFINITY), KVT_OK);
+    ASSERT_EQ(kvt_tp7704_set_line_volume_db(handle_, -INFINITY), KVT_OK);
+    expect_frames({{KVT_CMD_SET_CODEC_VOLUME, {KVT_CODEC_CHANNEL_HEADPHONE, 0}},
+                   {KVT_CMD_SET_CODEC_VOLUME, {KVT_CODEC_CHANNEL_LINE, 255}}});
+}
+
 TEST_F(CodecDevice, MicrophoneGainEightIsRefusedWithoutAnExchange) {
     EXPECT_EQ(kvt_tp7704_set_mic_volume(handle_, 8), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(kvt_tp7704_set_mic_volume(handle_, 200), KVT_ERR_INVALID_PARAM);
@@ -197,6 +216,18 @@ TEST_F(CodecDevice, CodecStateDecoding) {
     const uint8_t mixer_on[5] = {0, 1, 0, 1, 1};  // 0xE5: inputs 0 and 2 off
     EXPECT_EQ(std::memcmp(parsed.mixer_on, mixer_on, 5), 0);
     EXPECT_EQ(parsed.reserved[0] | parsed.reserved[1] | parsed.reserved[2], 0);
+}
+
+// The decibel texts have a point whatever decimal separator the host's locale sets; earlier versions'
+// "%.1fdB" gave "-6,0dB" under a German locale.
+TEST_F(CodecDevice, DecibelTextsIgnoreTheHostsLocale) {
+    const kvt_test::GermanLocale german;
+    if (german.name().empty()) GTEST_SKIP() << "no German locale on this host";
+    set_codec({.hp_step = 12, .line_step = 255});
+    kvt_tp7704_codec_parsed parsed;
+    ASSERT_EQ(kvt_tp7704_get_codec_parsed(handle_, &parsed), KVT_OK);
+    EXPECT_STREQ(parsed.hp_db_text, "-6.0dB") << german.name();
+    EXPECT_STREQ(parsed.line_db_text, "-370.5dB") << german.name();
 }
 
 TEST_F(CodecDevice, CodecStateNeedsThirteenBytes) {
