@@ -113,7 +113,7 @@ void add_edid_description(Node &report, const std::vector<std::uint8_t> &edid, s
     const edid::Decoded decoded = edid::decode(edid.data(), edid.size());
     report.add("manufacturer", Node::text(decoded.manufacturer));
     report.add("product_code", Node::integer(decoded.product_code));
-    report.add("serial_number", Node::integer(decoded.serial_number));
+    report.add("id_serial_number", Node::integer(decoded.serial_number));
     report.add("week", decoded.week != 0 ? Node::integer(decoded.week) : Node::null_value());
     report.add("year", Node::integer(decoded.year));
     report.add("model_year", Node::boolean(decoded.model_year));
