@@ -140,8 +140,8 @@ void print_overview(std::FILE *stream) {
         "\n"
         "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
         "Exit status: 0 done; 1 the library or the device failed (the message names the status\n"
-        "code), an output file could not be written or a restore was not confirmed; 2 wrong\n"
-        "command line or input file (nothing was changed).\n",
+        "code), an output file could not be written or a restore or an import into EDID slot 0\n"
+        "was not confirmed; 2 wrong command line or input file (nothing was changed).\n",
         stream);
 }
 
