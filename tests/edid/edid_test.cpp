@@ -164,6 +164,28 @@ TEST(EdidDecode, ModeTextShowsFractionalRatesAndInterlacing) {
     EXPECT_EQ(edid::mode_text(d.detailed_timings.at(0).mode), "1920x1080i@60Hz");
 }
 
+TEST(EdidDecode, OffsetsAndOlderEncodings) {
+    Bytes edid = base_block();
+    edid[90 + 4] = 0x0F;   // both rate pairs 255 higher: 279-330 Hz, 285-415 kHz
+    edid[16] = 0xFF;       // year 2025 is a model year
+    edid[19] = 2;          // EDID 1.2: aspect code 0 is 1:1, so 1920 wide is 1920 high
+    edid[38] = 0xD1;
+    edid[39] = 0x00;
+    put_text(&edid[108], 0xFF, std::string("A\x1b[2J") + "Z");  // control characters from outside
+    seal(edid, 0);
+    const edid::Decoded d = edid::decode(edid.data(), edid.size());
+    ASSERT_TRUE(d.range_limits.has_value());
+    EXPECT_EQ(d.range_limits->min_vertical_hz, 24 + 255);
+    EXPECT_EQ(d.range_limits->max_vertical_hz, 75 + 255);
+    EXPECT_EQ(d.range_limits->min_horizontal_khz, 30 + 255);
+    EXPECT_EQ(d.range_limits->max_horizontal_khz, 160 + 255);
+    EXPECT_TRUE(d.model_year);
+    EXPECT_EQ(d.week, 0);
+    EXPECT_EQ(d.year, 2025);
+    EXPECT_EQ(edid::mode_text(d.standard_timings.at(0)), "1920x1920@60Hz");
+    EXPECT_EQ(d.monitor_serial, "A?[2JZ");
+}
+
 TEST(EdidCheck, NamesEachCheckThatFails) {
     struct Case {
         const char *what;
