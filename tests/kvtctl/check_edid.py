@@ -318,6 +318,11 @@ def device_checks(files):
     check(open(exported, "rb").read() == open(bad["wrong-checksum"][0], "rb").read(), "the forced table read back")
     check(doc("edid", CAPTURE, "show", "2")["problems"] == ["block 1 has a wrong checksum (its bytes sum to 0x01 "
                                                             "modulo 256, not 0x00)"], "kvtctl edid show of a forced table")
+    # An unwritten slot holds no EDID: its problems, and no fields.
+    empty = doc("edid", CAPTURE, "show", "3")
+    check(empty == {"serial_number": CAPTURE, "source": "slot 3", "size": 128, "problems": [
+              "its first 8 bytes are not the EDID header 00 FF FF FF FF FF FF 00"]},
+          "kvtctl edid show of an unwritten slot: %r" % empty)
     rc, out, err = kvtctl("edid", CAPTURE, "rx-set", bad["no-header"][0], "--force")
     check(rc == 0 and "--force: writing" in err and "not the EDID header" in err, "kvtctl edid rx-set --force: %r" % err)
 

@@ -109,7 +109,8 @@ void add_edid_description(Node &report, const std::vector<std::uint8_t> &edid, s
     for (const std::string &problem : edid::problems(edid.data(), edid.size(), max_size)) {
         problems.push(Node::text(problem));
     }
-    if (edid.size() < edid::block_size) return;
+    // Bytes without the header are no EDID (an empty slot holds zeros): no fields to show.
+    if (edid.size() < edid::block_size || !edid::has_header(edid.data(), edid.size())) return;
     const edid::Decoded decoded = edid::decode(edid.data(), edid.size());
     report.add("manufacturer", Node::text(decoded.manufacturer));
     report.add("product_code", Node::integer(decoded.product_code));

@@ -10,8 +10,8 @@
 
 namespace kvtctl {
 
-// Adds the size, the problems found (none for a whole EDID of at most max_size bytes) and the
-// decoded fields to the report object.
+// Adds the size, the problems found (none for a whole EDID of at most max_size bytes) and, when
+// the bytes start with the EDID header, the decoded fields to the report object.
 void add_edid_description(Node &report, const std::vector<std::uint8_t> &edid, std::size_t max_size);
 
 // The monitor name and the preferred mode ("1920x1080@60Hz") of an EDID; empty when it has none
