@@ -188,12 +188,12 @@ void accept_from_text(const char *text) {
 // cannot reach the test controls (a tool run under kvt-emulate).
 void force_from_text(const char *text) {
     if (text == nullptr || text[0] == '\0') return;
-    const std::string spec(text);
-    const std::size_t first = spec.find(':');
-    const std::size_t second = first == std::string::npos ? first : spec.find(':', first + 1);
+    const std::string setting(text);
+    const std::size_t first = setting.find(':');
+    const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
     if (second == std::string::npos) return;
-    emu().forced[spec.substr(0, first)] =
-        Forced{std::atoi(spec.substr(first + 1, second - first - 1).c_str()), std::atoi(spec.substr(second + 1).c_str())};
+    emu().forced[setting.substr(0, first)] =
+        Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()), std::atoi(setting.substr(second + 1).c_str())};
 }
 
 // Puts the emulator into its starting state: the chip from the state file when there is one,
