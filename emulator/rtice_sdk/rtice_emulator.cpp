@@ -188,6 +188,18 @@ void accept_from_text(const char *text) {
     }
 }
 
+// "ENTRY:RESULT:AFTER_CALLS" forces a result as emu_rtice_force_result does, for a program that
+// cannot reach the test controls (a tool run under kvt-emulate).
+void force_from_text(const char *text) {
+    if (text == nullptr || text[0] == '\0') return;
+    const std::string setting(text);
+    const std::size_t first = setting.find(':');
+    const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
+    if (second == std::string::npos) return;
+    emu().forced[setting.substr(0, first)] =
+        Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()), std::atoi(setting.substr(second + 1).c_str())};
+}
+
 // Puts the emulator into its starting state: the chip from the state file when there is one,
 // else the factory chip.
 struct Startup {
@@ -197,6 +209,7 @@ struct Startup {
             save_chip();
         }
         accept_from_text(std::getenv("KVT_EMU_CHIP_SERIALS"));
+        force_from_text(std::getenv("KVT_EMU_CHIP_FORCE"));
     }
 } g_startup;
 

@@ -306,11 +306,13 @@ def edid_checks():
           [s["default"] for s in listing["slots"]] == [False, False, True, False, False, False],
           "kvtctl --json edid default 2: %r" % listing)
     # The table's columns are as wide as their widest cell.
-    rows = [("0", "Factory 4K", "no"), ("1", "Studio 4K", "no"), ("2", "n" * 31, "yes"), ("3", "-", "no"),
-            ("4", "-", "no"), ("5", "sample-4", "no")]
+    sample = ("KVT SAMPLE", "1920x1080@60Hz")
+    rows = [("0", "Factory 4K", "-", "-", "no"), ("1", "Studio 4K") + sample + ("no",), ("2", "n" * 31) + sample + ("yes",),
+            ("3", "-", "-", "-", "no"), ("4", "-", "-", "-", "no"), ("5", "sample-4") + sample + ("no",)]
     check(ok("edid", CAPTURE, "list") ==
-          "serial number: TP7704-000001\ndefault slot:  2\nslots:\n  SLOT  %-31s  DEFAULT\n" % "NAME" +
-          "".join("  %-4s  %-31s  %s\n" % row for row in rows), "kvtctl edid list text: %r" % ok("edid", CAPTURE, "list"))
+          "serial number: TP7704-000001\ndefault slot:  2\nslots:\n  SLOT  %-31s  MONITOR     PREFERRED MODE  DEFAULT\n"
+          % "NAME" + "".join("  %-4s  %-31s  %-10s  %-14s  %s\n" % row for row in rows),
+          "kvtctl edid list text: %r" % ok("edid", CAPTURE, "list"))
     # The receiver's EDID: set from a file, read back at its own length.
     doc("edid", CAPTURE, "rx-set", files[4])
     rx_file = os.path.join(args.work, "rx.bin")
@@ -364,7 +366,7 @@ def refusal_checks():
         (["edid", CAPTURE, "import", empty], "has 0 bytes"),
         (["edid", CAPTURE, "rx-set", short], "has 200 bytes"),
         (["edid", CAPTURE, "import", good, "--slot", "6"], "--slot must be a whole number from 0 to 5"),
-        (["edid", CAPTURE, "import", good, "--name", "n" * 32], "at most 31 bytes"),
+        (["edid", CAPTURE, "import", good, "--name", "n" * 32], "1 to 31 bytes"),
         (["edid", CAPTURE, "default", "6"], "SLOT must be a whole number from 0 to 5"),
         (["config", CAPTURE, "set"] + ["1"] * 28, "takes 1 to 27 byte values, not 28"),
         (["name", CAPTURE, ""], "1 to 24 bytes"),

@@ -10,10 +10,12 @@ namespace kvtctl {
 namespace {
 
 const char *const value_options[] = {"slot", "name"};
+// Switches a command names among its options, kept as an option with an empty value.
+const char *const switch_options[] = {"force"};
 
-bool takes_value(const std::string &name) {
-    return std::find(std::begin(value_options), std::end(value_options), name) !=
-           std::end(value_options);
+template <std::size_t count>
+bool is_one_of(const char *const (&names)[count], const std::string &name) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 // "-6", "-0.5", "-.5": negative numbers are arguments (volumes and gains go below zero).
@@ -56,9 +58,15 @@ CommandLine parse_command_line(const std::vector<std::string> &args) {
         } else if (arg.rfind("--", 0) == 0) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            if (!takes_value(name)) usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
+            const bool is_switch = is_one_of(switch_options, name);
+            if (!is_switch && !is_one_of(value_options, name)) {
+                usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
+            }
             if (line.options.count(name) != 0) usage_error("option '--" + name + "' given twice");
-            if (equals != std::string::npos) {
+            if (is_switch) {
+                if (equals != std::string::npos) usage_error("option '--" + name + "' takes no value");
+                line.options[name] = "";
+            } else if (equals != std::string::npos) {
                 line.options[name] = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
                 line.options[name] = args[++i];
@@ -132,8 +140,8 @@ void print_overview(std::FILE *stream) {
         "\n"
         "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
         "Exit status: 0 done; 1 the library or the device failed (the message names the status\n"
-        "code), an output file could not be written or a restore was not confirmed; 2 wrong\n"
-        "command line or input file (nothing was changed).\n",
+        "code), an output file could not be written or a restore or an import into EDID slot 0\n"
+        "was not confirmed; 2 wrong command line or input file (nothing was changed).\n",
         stream);
 }
 

@@ -1,44 +1,22 @@
 // restore: the capture model's full factory restore, after the user has confirmed it.
-#include <cctype>
-#include <cstdio>
 #include <string>
 
 #include "chip_connection.h"
 #include "cli.h"
+#include "confirm.h"
 #include "failure.h"
 #include "product.h"
-#include "terminal.h"
 
 namespace kvtctl {
-
-namespace {
-
-// Anything but y or yes, end of input included, keeps the device as it is.
-bool confirmed(const std::string &serial) {
-    std::fprintf(stderr,
-                 "Restore %s to its factory state? This resets the capture chip, the audio codec and the "
-                 "configuration data. [y/N] ",
-                 serial.c_str());
-    std::fflush(stderr);
-    char answer[16] = {};
-    const bool answered = std::fgets(answer, sizeof answer, stdin) != nullptr;
-    // Only a terminal echoes the answer and its line end; otherwise end the question's line here.
-    if (!answered || !input_is_terminal()) std::fputc('\n', stderr);
-    if (!answered) return false;
-    std::string word(answer);
-    while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();
-    for (char &c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return word == "y" || word == "yes";
-}
-
-}  // namespace
 
 void run_restore(Context &context) {
     const std::string &serial = context.word(0, "SERIAL");
     context.at_most(1);
     const kvt_model_entry entry = find_product(serial);
     require_capture_model(entry, "restore");
-    if (!context.line.yes && !confirmed(serial)) {
+    if (!context.line.yes &&
+        !confirmed("Restore " + serial + " to its factory state? This resets the capture chip, the audio codec and "
+                   "the configuration data.")) {
         throw Failure{exit_failed, "restore of " + serial + " cancelled; nothing was changed"};
     }
     OpenProduct product(entry);

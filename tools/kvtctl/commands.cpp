@@ -57,20 +57,29 @@ const std::vector<Command> &commands() {
          "\n"
          "example: kvtctl chip SERIAL set edid-mode=bypass uac-gain=-6\n",
          {}, false, run_chip},
-        {"edid", "edid SERIAL ACTION ...", "manage the EDID slots in the chip's flash and the receiver's EDID",
+        {"edid", "edid SERIAL ACTION ... | edid decode FILE",
+         "manage the EDID slots in the chip's flash and the receiver's EDID, or decode an EDID file",
          "actions:\n"
-         "  list                                   the six slots, their names and the default\n"
-         "  import FILE [--slot N] [--name TEXT]   write an EDID file into slot N (0 to 5), or\n"
+         "  list                                   the six slots: name, monitor, preferred mode, default\n"
+         "  show SLOT|rx                           decode the EDID of a slot or of the HDMI receiver\n"
+         "  import FILE [--slot N] [--name TEXT] [--force] [--yes]\n"
+         "                                         write an EDID file into slot N (0 to 5), or\n"
          "                                         into the first unnamed slot 1 to 5, and name\n"
-         "                                         the slot (at most 31 bytes; by default the\n"
-         "                                         file's name without folder and extension)\n"
+         "                                         the slot (1 to 31 bytes; by default the file's\n"
+         "                                         name without folder and extension); slot 0\n"
+         "                                         holds the factory EDID, so writing it asks\n"
+         "                                         first unless --yes is given\n"
          "  export SLOT FILE                       save the EDID of a slot (its own length)\n"
          "  default [N]                            show the default slot, or make slot N the default\n"
          "  rx-get FILE                            save the EDID the HDMI receiver presents\n"
-         "  rx-set FILE                            make the HDMI receiver present an EDID file\n"
-         "An EDID file has 128, 256, 384 or 512 bytes; any other file is refused before anything\n"
-         "is written.\n",
-         {"slot", "name"}, false, run_edid},
+         "  rx-set FILE [--force]                  make the HDMI receiver present an EDID file\n"
+         "  decode FILE                            (no SERIAL) decode an EDID file\n"
+         "An EDID file has 128, 256, 384 or 512 bytes, starts with the EDID header, every 128-byte\n"
+         "block has a right checksum and byte 126 counts the blocks after the first. A file that\n"
+         "fails a check is refused before anything is written (exit status 2); --force writes it\n"
+         "anyway, saying which checks it overrides, but never a file of another size. 'decode'\n"
+         "shows what the fields say and ends with exit status 2 when a check fails.\n",
+         {"slot", "name", "force"}, true, run_edid},
         {"config", "config SERIAL [get | set BYTE...]", "show or write the configuration data in the chip's flash",
          "'set' writes 1 to 27 byte values (decimal or 0x hexadecimal), replacing the stored data;\n"
          "the data read back holds all 27 bytes of the field.\n",
