@@ -85,18 +85,34 @@ bool at_position(libusb_device *device, const Wanted &wanted) {
            libusb_get_device_address(device) == wanted.device_address;
 }
 
-// Reads the serial-number string, the product string or both (null: not wanted) of a device that
-// is not open yet, with a temporary handle, as UTF-8 cut as HID enumeration cuts those fields; a
-// string the device lacks stays empty. False when the device cannot be opened.
-bool read_strings(libusb_device *device, const libusb_device_descriptor &descriptor, char (*serial)[64],
-                  char (*product)[128]) {
-    libusb_device_handle *probe = nullptr;
-    if (libusb_open(device, &probe) != 0 || probe == nullptr) return false;
-    kvt::usb::DeviceStrings strings(probe);
-    if (serial != nullptr) strings.utf8(descriptor.iSerialNumber, *serial, kSerialLimit);
-    if (product != nullptr) strings.utf8(descriptor.iProduct, *product, kProductLimit);
-    libusb_close(probe);
-    return true;
+// What a temporary handle tells of a device that is not open yet. Strings are read as UTF-8 and
+// cut as HID enumeration cuts those fields, so they compare with the record's own.
+struct Probe {
+    bool opened;
+    bool serial_matches;   // also when no serial number is wanted
+    bool product_matches;  // read only when it can still decide, that is after a serial match
+};
+
+Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, const Wanted &wanted,
+            bool by_product) {
+    Probe result{false, false, false};
+    libusb_device_handle *handle = nullptr;
+    if (libusb_open(device, &handle) != 0 || handle == nullptr) return result;
+    result.opened = true;
+    kvt::usb::DeviceStrings strings(handle);
+    result.serial_matches = true;
+    if (wanted.by_serial) {
+        char serial[64] = {};
+        strings.utf8(descriptor.iSerialNumber, serial, kSerialLimit);
+        result.serial_matches = std::strcmp(serial, wanted.serial) == 0;
+    }
+    if (result.serial_matches && by_product) {
+        char product[128] = {};
+        strings.utf8(descriptor.iProduct, product, kProductLimit);
+        result.product_matches = std::strcmp(product, wanted.product) == 0;
+    }
+    libusb_close(handle);
+    return result;
 }
 
 // The device the record describes: the one at its position, found without opening any device;
@@ -121,14 +137,10 @@ libusb_device *choose_device(libusb_device **list, ssize_t listed, const Wanted 
         libusb_device_descriptor descriptor;
         if (!is_makers_device(list[i], descriptor)) continue;
         if (!wanted.by_serial && !by_product) return list[i];
-        char serial[64] = {};
-        char product[128] = {};
-        // One temporary handle reads both strings.
-        const bool read = read_strings(list[i], descriptor, wanted.by_serial ? &serial : nullptr,
-                                       by_product ? &product : nullptr);
+        const Probe found = probe(list[i], descriptor, wanted, by_product);
         // A device that cannot be opened has no serial number to match, but it is still "any device".
-        if (wanted.by_serial && (!read || std::strcmp(serial, wanted.serial) != 0)) continue;
-        if (by_product && read && std::strcmp(product, wanted.product) == 0) return list[i];
+        if (wanted.by_serial && !(found.opened && found.serial_matches)) continue;
+        if (found.product_matches) return list[i];
         if (first == nullptr) first = list[i];
     }
     return first;

@@ -267,6 +267,44 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
     for (const Selection &test : cases) expect_selection(test, {a, b, c});
 }
 
+// What an open reads of the other devices: nothing when the record's position finds its device
+// (before, every device listed earlier was opened and asked for its serial number); without a
+// position, the language list and the serial number of each, and the product string of a device
+// only once its serial number matched.
+TEST_F(Transport, AnOpenReadsOnlyWhatDecides) {
+    const kvt_emu::ProductId a = attach("SN-A");
+    const kvt_emu::ProductId b = attach("SN-B");
+    const kvt_emu::ProductId c = attach("SN-C");
+    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b, c});
+    ASSERT_EQ(order.size(), 3u);
+    const kvt_emu::ProductId last = order[2];
+    const char *serial = last == a ? "SN-A" : last == b ? "SN-B" : "SN-C";
+    const std::vector<uint8_t> nothing;
+    const std::vector<uint8_t> serial_only = {0, 3};
+    const std::vector<uint8_t> serial_and_product = {0, 3, 2};
+
+    struct Case {
+        const char *what;
+        kvt_device_info info;
+        std::vector<uint8_t> others, wanted;
+    };
+    const Case cases[] = {
+        {"at its position", record(serial, "", kvt_test::bus().bus_number(last), kvt_test::bus().device_address(last)),
+         nothing, nothing},
+        {"by serial number", record(serial), serial_only, serial_and_product},
+    };
+    for (const Case &test : cases) {
+        for (kvt_emu::ProductId id : order) kvt_test::bus().clear_received(id);
+        kvt_usb_device *dev = nullptr;
+        ASSERT_EQ(kvt_usb_device_create(&test.info, &dev), KVT_OK) << test.what;
+        EXPECT_EQ(kvt_test::bus().claimed_interfaces(last), 1) << test.what;
+        kvt_usb_device_destroy(dev);
+        EXPECT_EQ(kvt_test::bus().string_requests(order[0]), test.others) << test.what;
+        EXPECT_EQ(kvt_test::bus().string_requests(order[1]), test.others) << test.what;
+        EXPECT_EQ(kvt_test::bus().string_requests(last), test.wanted) << test.what;
+    }
+}
+
 // Equal serial numbers, or none at all: the record's product string decides between devices
 // that the serial number (or "any device") leaves.
 TEST_F(Transport, TheProductStringDecidesBetweenEqualSerialNumbers) {
