@@ -73,7 +73,8 @@ std::string serial_at(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::Prod
     fail("the last listed device is not one of the products");
 }
 
-void bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductId> &ids,
+// Returns the raw open-and-claim time in microseconds, the emulator's cost of reaching one device.
+double bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductId> &ids,
                 const std::vector<std::string> &serials) {
     libusb_context *context = nullptr;
     if (libusb_init(&context) != 0) fail("libusb_init failed");
@@ -122,6 +123,7 @@ void bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductId>
                 ids.size(), ours_us, raw_us, ours_us / raw_us, claim_us, ours_us / claim_us);
     libusb_free_device_list(list, 1);
     libusb_exit(context);
+    return claim_us;
 }
 
 // Wall-clock milliseconds of one `kvtctl list` run, its output discarded.
@@ -149,6 +151,7 @@ int main() {
     if (kvt_comm_init() != KVT_OK) fail("kvt_comm_init failed");
 
     std::vector<double> list_ms;
+    std::vector<double> raw_claim_us;
     for (const int n : kCounts) {
         std::vector<kvt_emu::ProductId> ids;
         std::vector<std::string> serials;
@@ -158,12 +161,15 @@ int main() {
             serials.emplace_back(serial);
             ids.push_back(testbed.add(kvt_emu::catalogue_product(10, serial)));
         }
-        bench_open(testbed, ids, serials);
+        raw_claim_us.push_back(bench_open(testbed, ids, serials));
 
         std::vector<double> runs;
         for (int run = 0; run < kListRuns; ++run) runs.push_back(run_list(KVT_BENCH_KVTCTL));
         list_ms.push_back(median(runs));
-        std::printf("kvtctl list, %2d devices: %8.1f ms\n", n, list_ms.back());
+        // The emulator's own cost per request grows with the number of devices it holds (the raw
+        // open above does too), so the list is also given in raw opens of that run.
+        std::printf("kvtctl list, %2d devices: %8.1f ms (%.1f raw opens+claims per device)\n", n, list_ms.back(),
+                    list_ms.back() * 1000.0 / n / raw_claim_us.back());
         testbed.unplug_all();
     }
     // Linear growth: the cost each further device adds is the same from 1 to 8 as from 8 to 32.
