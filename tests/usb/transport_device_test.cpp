@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,21 @@ protected:
         return kvt_test::bus().add(setup);
     }
 
+    // Products SN-A, SN-B and SN-C, in libusb's order; serial_of() names each.
+    std::vector<kvt_emu::ProductId> attach_three() {
+        const char *const serials[] = {"SN-A", "SN-B", "SN-C"};
+        std::vector<kvt_emu::ProductId> ids;
+        for (const char *serial : serials) {
+            ids.push_back(attach(serial));
+            serials_[ids.back()] = serial;
+        }
+        std::vector<kvt_emu::ProductId> order = in_list_order(ids);
+        EXPECT_EQ(order.size(), 3u);
+        return order;
+    }
+
+    const char *serial_of(kvt_emu::ProductId id) const { return serials_.at(id).c_str(); }
+
     // The maker's devices in libusb's order, which the fallback rule follows.
     static std::vector<kvt_emu::ProductId> in_list_order(const std::vector<kvt_emu::ProductId> &ids) {
         kvt_device_info infos[8];
@@ -99,6 +115,7 @@ protected:
 
     std::vector<kvt_usb_device *> open_;
     kvt_emu::ProductId product_ = 0;
+    std::map<kvt_emu::ProductId, std::string> serials_;
 };
 
 TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
@@ -234,37 +251,32 @@ kvt_device_info with_product(kvt_device_info info, const std::string &product) {
 }
 
 TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
-    const kvt_emu::ProductId a = attach("SN-A");
-    const kvt_emu::ProductId b = attach("SN-B");
-    const kvt_emu::ProductId c = attach("SN-C");
-    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b, c});
+    const std::vector<kvt_emu::ProductId> order = attach_three();
     ASSERT_EQ(order.size(), 3u);
     const auto first = static_cast<long long>(order[0]);
     const auto second = static_cast<long long>(order[1]);
     const auto third = static_cast<long long>(order[2]);
-    auto serial_of = [&](long long id) {
-        return id == static_cast<long long>(a) ? "SN-A" : id == static_cast<long long>(b) ? "SN-B" : "SN-C";
-    };
+    auto serial = [&](long long id) { return serial_of(static_cast<kvt_emu::ProductId>(id)); };
     auto address_of = [&](long long id) { return kvt_test::bus().device_address(static_cast<kvt_emu::ProductId>(id)); };
-    const uint8_t bus = kvt_test::bus().bus_number(a);
+    const uint8_t bus = kvt_test::bus().bus_number(order[0]);
 
     const Selection cases[] = {
         {"nothing asked: the first device", record(""), first},
-        {"serial number of the second", record(serial_of(second)), second},
-        {"serial number of the third, in serial_number only", record("", serial_of(third)), third},
-        {"usb_serial wins over serial_number", record(serial_of(third), serial_of(second)), third},
+        {"serial number of the second", record(serial(second)), second},
+        {"serial number of the third, in serial_number only", record("", serial(third)), third},
+        {"usb_serial wins over serial_number", record(serial(third), serial(second)), third},
         {"position of the second beats the serial number of the first",
-         record(serial_of(first), "", bus, address_of(second)), second},
+         record(serial(first), "", bus, address_of(second)), second},
         {"position of the third after the serial number of the second",
-         record(serial_of(second), "", bus, address_of(third)), third},
+         record(serial(second), "", bus, address_of(third)), third},
         {"position alone", record("", "", bus, address_of(second)), second},
-        {"the device has moved: its serial number finds it", record(serial_of(third), "", bus, 99), third},
+        {"the device has moved: its serial number finds it", record(serial(third), "", bus, 99), third},
         {"neither matches", record("SN-NONE", "", bus, 99), kNothing, "the first device"},
         {"a serial number that is gone", record("SN-NONE"), kNothing, "the first device"},
         {"a position that is empty", record("", "", bus, 99), kNothing, "the first device"},
         {"serial numbers compare case-sensitively", record("sn-b"), kNothing, "the first device"},
     };
-    for (const Selection &test : cases) expect_selection(test, {a, b, c});
+    for (const Selection &test : cases) expect_selection(test, order);
 }
 
 // What an open reads of the other devices: nothing when the record's position finds its device
@@ -272,13 +284,10 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
 // position, the language list and the serial number of each, and the product string of a device
 // only once its serial number matched.
 TEST_F(Transport, AnOpenReadsOnlyWhatDecides) {
-    const kvt_emu::ProductId a = attach("SN-A");
-    const kvt_emu::ProductId b = attach("SN-B");
-    const kvt_emu::ProductId c = attach("SN-C");
-    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b, c});
+    const std::vector<kvt_emu::ProductId> order = attach_three();
     ASSERT_EQ(order.size(), 3u);
     const kvt_emu::ProductId last = order[2];
-    const char *serial = last == a ? "SN-A" : last == b ? "SN-B" : "SN-C";
+    const char *serial = serial_of(last);
     const std::vector<uint8_t> nothing;
     const std::vector<uint8_t> serial_only = {0, 3};
     const std::vector<uint8_t> serial_and_product = {0, 3, 2};
