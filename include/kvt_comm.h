@@ -158,7 +158,8 @@ KVT_API kvt_status kvt_hid_scan_init(void);
 KVT_API void kvt_hid_scan_cleanup(void);
 /* Lists the present HID interfaces, one record per interface, in the platform's order.
  * vendor_id / product_id 0 match any. *count: capacity in (at least 1), records written out.
- * bus_number and device_address stay 0. */
+ * bus_number and device_address: the position of the interface's USB device where the platform
+ * tells it (Linux), else 0. */
 KVT_API kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id,
                                         kvt_device_info *infos, int32_t *count);
 
@@ -173,19 +174,21 @@ KVT_API kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id,
 #define KVT_USB_EP_IN               0x81
 #define KVT_USB_DEFAULT_TIMEOUT_MS  1000
 
-/* States of a kvt_usb_device: a handed-out object is always open. */
+/* States of a kvt_usb_device: a handed-out object is open until kvt_usb_phy_cleanup closes it. */
 #define KVT_USB_STATE_CLOSED  0
 #define KVT_USB_STATE_OPEN    2
 
 /* Starts libusb once (scan and create do it themselves). */
 KVT_API kvt_status kvt_usb_phy_init(void);
-/* Stops libusb and then waits 500 ms; returns at once when it is not started.
- * Destroy every kvt_usb_device first. */
+/* Stops libusb and then waits 500 ms; returns at once when it is not started. Devices still
+ * open are closed first: their calls then return KVT_ERR_NOT_READY and destroy only frees them. */
 KVT_API void kvt_usb_phy_cleanup(void);
 /* Lists every USB device libusb sees, any vendor, with bus position and strings. */
 KVT_API kvt_status kvt_usb_device_scan(kvt_device_info *infos, int32_t *count);
 /* Opens one of the maker's devices and claims interface 0: the device at the record's bus
- * position, else the one with its serial number, else the first one. */
+ * position, else the one with its serial number (UTF-8); a record naming neither takes any
+ * device. Between several, the one with the record's product string wins. A record naming a
+ * device that is not there gets KVT_ERR_USB_OPEN, never another device. */
 KVT_API kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **out);
 KVT_API void kvt_usb_device_destroy(kvt_usb_device *dev);
 /* KVT_USB_STATE_OPEN, or KVT_USB_STATE_CLOSED for null. */

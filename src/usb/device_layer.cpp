@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kRenameResponseSize = 64;
-
 bool g_initialised = false;
 // Holds the longest message (40 characters) and its terminator.
 char g_last_error[48] = "";
@@ -190,9 +188,10 @@ kvt_status kvt_device_set_name(kvt_usb_device *dev, const char *name) {
         set_last_error("Failed to send set device name command");
         return status;
     }
-    // The name counts as set once the frame is out; the answer is only waited for, not read.
-    uint8_t recv_buf[kRenameResponseSize];
-    int32_t recv_len = kRenameResponseSize;
+    // The name counts as set once the frame is out; the answer is only waited for, not read. It
+    // may be a whole frame, so it is received into one, as every other answer is.
+    uint8_t recv_buf[KVT_FRAME_SIZE];
+    int32_t recv_len = KVT_FRAME_SIZE;
     if (kvt_usb_device_receive(dev, recv_buf, &recv_len, KVT_DEVICE_TIMEOUT_MS) != KVT_OK) {
         set_last_error("No response after setting device name");
     }

@@ -32,6 +32,15 @@ void fill_record(kvt::hid::InterfaceList &list, std::uint16_t vendor_id, std::ui
     read_field(list, kvt::hid::HidString::serial_number, serial, sizeof serial);
     kvt::set_serial_number(info, serial);
     kvt::set_display_name(info);
+    // A position the record cannot hold stays unknown (0 and 0), so the transport goes by the
+    // serial number instead of a wrong place.
+    unsigned long bus_number = 0;
+    unsigned long device_address = 0;
+    if (list.read_position(bus_number, device_address) && bus_number >= 1 && bus_number <= 0xFF &&
+        device_address >= 1 && device_address <= 0xFF) {
+        info.bus_number = static_cast<std::uint8_t>(bus_number);
+        info.device_address = static_cast<std::uint8_t>(device_address);
+    }
 }
 
 }  // namespace
@@ -45,7 +54,7 @@ kvt_status scan_devices(ListOpener open_list, std::uint16_t vendor_id, std::uint
 
     const std::int32_t capacity = *count;
     unsigned long error_code = 0;
-    std::unique_ptr<InterfaceList> list = open_list(error_code);
+    std::unique_ptr<InterfaceList> list = open_list(vendor_id, product_id, error_code);
     if (!list) {
         diag_write(stderr, "[HID] SetupDiGetClassDevs failed: %lu\n", error_code);
         return KVT_ERR_USB_IO;

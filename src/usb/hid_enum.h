@@ -23,15 +23,23 @@ public:
     // Reads one string of the open interface as UTF-8 into a zero-filled buffer, writing at
     // most limit bytes (limit < size); false when the interface has no such string.
     virtual bool read_string(HidString which, char *utf8, std::size_t limit) = 0;
+    // The bus number and address of the USB device the open interface belongs to, as the
+    // platform numbers them (the numbers libusb reports for that device); false when the
+    // platform does not tell or the interface is not on USB.
+    virtual bool read_position(unsigned long &bus_number, unsigned long &device_address) = 0;
     // Closes the interface opened by open_current.
     virtual void close_current() = 0;
 };
 
 // Opens the list of present HID interfaces; null with the platform's error code on failure.
-using ListOpener = std::unique_ptr<InterfaceList> (*)(unsigned long &error_code);
+// The IDs (0 = any) are a hint: the list may leave out interfaces with other IDs when the
+// platform can, but the scan filters whatever it is given.
+using ListOpener = std::unique_ptr<InterfaceList> (*)(std::uint16_t vendor_id, std::uint16_t product_id,
+                                                      unsigned long &error_code);
 
 // The platform's own list (SetupAPI and the HID class on Windows, hidraw on Linux).
-std::unique_ptr<InterfaceList> open_present_interfaces(unsigned long &error_code);
+std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t vendor_id, std::uint16_t product_id,
+                                                       unsigned long &error_code);
 
 // kvt_hid_scan_devices over the interfaces that open_list provides.
 kvt_status scan_devices(ListOpener open_list, std::uint16_t vendor_id, std::uint16_t product_id,

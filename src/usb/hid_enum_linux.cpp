@@ -1,54 +1,39 @@
-// The present HID interfaces on Linux, from hidapi's hidraw backend.
+// The present HID interfaces on Linux, from hidapi's hidraw backend, and the USB position of
+// each from sysfs.
 #include <hidapi.h>
 #include <locale.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <new>
+#include <string>
 
 #include "usb/hid_enum.h"
+#include "usb/usb_record_text.h"
 
 namespace kvt::hid {
 namespace {
 
-// Encodes one code point as UTF-8 into out (room for 4 bytes); returns the byte count, 0 for a
-// value that is not a Unicode scalar value.
-std::size_t encode_utf8(std::uint32_t cp, char *out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
+// hidapi hands out wchar_t text (UTF-32 here).
+void to_utf8(const wchar_t *text, char *utf8, std::size_t limit) {
+    kvt::Utf8Writer writer(utf8, limit);
+    for (; *text != L'\0'; ++text) {
+        if (!writer.add(static_cast<std::uint32_t>(*text))) return;
     }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    if (cp > 0x10FFFF) return 0;
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
 }
 
-// hidapi hands out wchar_t text (UTF-32 here). The UTF-8 form is cut before the first character
-// that would not fit whole within limit bytes; invalid code points are dropped.
-void to_utf8(const wchar_t *text, char *utf8, std::size_t limit) {
-    std::size_t used = 0;
-    for (; *text != L'\0'; ++text) {
-        char encoded[4];
-        const std::size_t n = encode_utf8(static_cast<std::uint32_t>(*text), encoded);
-        if (used + n > limit) break;
-        std::memcpy(utf8 + used, encoded, n);
-        used += n;
-    }
+// A decimal number that a sysfs attribute holds ("3\n"); false when it cannot be read.
+bool read_number(const std::string &path, unsigned long &value) {
+    std::FILE *file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    char text[32] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    if (!read) return false;
+    char *end = nullptr;
+    value = std::strtoul(text, &end, 10);
+    return end != text;
 }
 
 class HidrawInterfaces final : public InterfaceList {
@@ -82,6 +67,16 @@ public:
         return true;
     }
 
+    // The hidraw node's device link names the HID device; on USB its parent is the interface
+    // and the interface's parent the USB device, whose busnum and devnum libusb reports too.
+    bool read_position(unsigned long &bus_number, unsigned long &device_address) override {
+        if (current_->bus_type != HID_API_BUS_USB || current_->path == nullptr) return false;
+        const char *slash = std::strrchr(current_->path, '/');
+        const std::string node = slash != nullptr ? slash + 1 : current_->path;
+        const std::string usb_device = "/sys/class/hidraw/" + node + "/device/../../";
+        return read_number(usb_device + "busnum", bus_number) && read_number(usb_device + "devnum", device_address);
+    }
+
     void close_current() override {}
 
 private:
@@ -90,35 +85,36 @@ private:
     bool started_ = false;
 };
 
-}  // namespace
-
 // hidapi turns the UTF-8 strings of sysfs into wide text with the calling thread's locale, so
-// under the "C" locale every non-ASCII string would be lost. The scan runs under a UTF-8
-// locale for this thread only, leaving the host's own locale alone.
+// under the "C" locale every non-ASCII string would be lost. The scan runs under a UTF-8 locale
+// for this thread only, leaving the host's own locale alone. The locale is made once and kept
+// for the life of the process.
 class Utf8ThreadLocale {
 public:
-    Utf8ThreadLocale() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-        if (utf8_ != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8_);
+    Utf8ThreadLocale() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) previous_ = uselocale(utf8);
     }
     ~Utf8ThreadLocale() {
-        if (utf8_ == static_cast<locale_t>(nullptr)) return;
-        uselocale(previous_);
-        freelocale(utf8_);
+        if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
     }
     Utf8ThreadLocale(const Utf8ThreadLocale &) = delete;
     Utf8ThreadLocale &operator=(const Utf8ThreadLocale &) = delete;
 
 private:
-    locale_t utf8_;
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-std::unique_ptr<InterfaceList> open_present_interfaces(unsigned long &error_code) {
+}  // namespace
+
+// hidapi takes the same filter (0 = any), so only the wanted interfaces are read from sysfs.
+std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t vendor_id, std::uint16_t product_id,
+                                                       unsigned long &error_code) {
     hid_device_info *all = nullptr;
     {
         const Utf8ThreadLocale utf8;
         // An empty enumeration is a null list, not a failure: hidapi reports no error for it.
-        all = hid_enumerate(0, 0);
+        all = hid_enumerate(vendor_id, product_id);
     }
     auto *list = new (std::nothrow) HidrawInterfaces(all);
     if (list == nullptr) {

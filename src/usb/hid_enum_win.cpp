@@ -95,6 +95,9 @@ public:
         return true;
     }
 
+    // The HID class does not tell the USB position of an interface.
+    bool read_position(unsigned long &, unsigned long &) override { return false; }
+
     void close_current() override {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
@@ -113,7 +116,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<InterfaceList> open_present_interfaces(unsigned long &error_code) {
+// The setup library lists every HID interface; the scan filters them by their attributes.
+std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t, std::uint16_t, unsigned long &error_code) {
     GUID hid_guid;
     HidD_GetHidGuid(&hid_guid);
     HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, kPresentInterfaces);

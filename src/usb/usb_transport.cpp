@@ -14,15 +14,6 @@ int32_t g_libusb_ready = 0;
 
 constexpr uint32_t kCleanupWaitMs = 500;
 
-// Reads a string descriptor as ASCII; true with terminated text when the device delivers one.
-bool read_ascii_string(libusb_device_handle *handle, uint8_t index, char (&text)[256]) {
-    std::memset(text, 0, sizeof text);
-    if (index == 0) return false;
-    const int length = libusb_get_string_descriptor_ascii(
-        handle, index, reinterpret_cast<unsigned char *>(text), sizeof text);
-    return length > 0;
-}
-
 void fill_scanned_record(libusb_device *device, const libusb_device_descriptor &descriptor,
                          kvt_device_info &info) {
     std::memset(&info, 0, sizeof info);
@@ -33,14 +24,17 @@ void fill_scanned_record(libusb_device *device, const libusb_device_descriptor &
 
     libusb_device_handle *handle = nullptr;
     if (libusb_open(device, &handle) == 0 && handle != nullptr) {
-        char text[256];
-        if (read_ascii_string(handle, descriptor.iManufacturer, text)) {
+        kvt::usb::DeviceStrings strings(handle);
+        char text[256] = {};
+        if (strings.ascii(descriptor.iManufacturer, text, sizeof text)) {
             kvt_strncpy(info.manufacturer, text, sizeof info.manufacturer);
         }
-        if (read_ascii_string(handle, descriptor.iProduct, text)) {
+        std::memset(text, 0, sizeof text);
+        if (strings.ascii(descriptor.iProduct, text, sizeof text)) {
             kvt_strncpy(info.product, text, sizeof info.product);
         }
-        if (read_ascii_string(handle, descriptor.iSerialNumber, text)) {
+        std::memset(text, 0, sizeof text);
+        if (strings.ascii(descriptor.iSerialNumber, text, sizeof text)) {
             kvt::set_serial_number(info, text);
         }
         libusb_close(handle);
@@ -90,6 +84,8 @@ kvt_status kvt_usb_phy_init(void) { return kvt::usb::ensure_started(); }
 
 void kvt_usb_phy_cleanup(void) {
     if (g_libusb_ready == 0) return;
+    // Their handles belong to the context that ends here: closed now, they cannot be used after it.
+    kvt::usb::close_open_devices();
     libusb_exit(nullptr);
     g_libusb_ready = 0;
     // Gives the system time to let go of the devices before a new start.

@@ -11,20 +11,56 @@ struct kvt_usb_device {
     libusb_device_handle *handle;
     kvt_device_info info;  // the caller's record, as given to create
     int32_t state;
+    // Links of the transport's list of open devices (the ones whose handle is set).
+    kvt_usb_device *previous_open;
+    kvt_usb_device *next_open;
 };
 
 namespace {
 
 constexpr int kInterface = 0;
+constexpr std::size_t kSerialLimit = sizeof(kvt_device_info::usb_serial) - 1;
+constexpr std::size_t kProductLimit = sizeof(kvt_device_info::product) - 1;
+
+kvt_usb_device *g_open_devices = nullptr;
+
+void track_open(kvt_usb_device *dev) {
+    dev->previous_open = nullptr;
+    dev->next_open = g_open_devices;
+    if (g_open_devices != nullptr) g_open_devices->previous_open = dev;
+    g_open_devices = dev;
+}
+
+void untrack_open(kvt_usb_device *dev) {
+    if (dev->previous_open != nullptr) {
+        dev->previous_open->next_open = dev->next_open;
+    } else if (g_open_devices == dev) {
+        g_open_devices = dev->next_open;
+    }
+    if (dev->next_open != nullptr) dev->next_open->previous_open = dev->previous_open;
+    dev->previous_open = nullptr;
+    dev->next_open = nullptr;
+}
+
+// Lets go of the device: interface 0, the handle and the place in the open list; state 0.
+void close_handle(kvt_usb_device *dev) {
+    if (dev->handle == nullptr) return;
+    libusb_release_interface(dev->handle, kInterface);
+    libusb_close(dev->handle);
+    dev->handle = nullptr;
+    dev->state = KVT_USB_STATE_CLOSED;
+    untrack_open(dev);
+}
 
 // What the caller's record asks for. Text fields are read within their arrays, so a record
-// whose serial field lacks a terminator cannot lead the comparison past it.
+// whose fields lack a terminator cannot lead a comparison past them.
 struct Wanted {
     bool by_position;
     uint8_t bus_number;
     uint8_t device_address;
     bool by_serial;
     char serial[sizeof(kvt_device_info::usb_serial) + 1];
+    char product[sizeof(kvt_device_info::product) + 1];
 };
 
 Wanted wanted_from(const kvt_device_info &info) {
@@ -35,6 +71,7 @@ Wanted wanted_from(const kvt_device_info &info) {
     const char *source = info.usb_serial[0] != '\0' ? info.usb_serial : info.serial_number;
     std::memcpy(wanted.serial, source, sizeof info.usb_serial);
     wanted.by_serial = wanted.serial[0] != '\0';
+    std::memcpy(wanted.product, info.product, sizeof info.product);
     return wanted;
 }
 
@@ -43,36 +80,70 @@ bool is_makers_device(libusb_device *device, libusb_device_descriptor &descripto
            descriptor.idVendor == KVT_USB_VID && descriptor.idProduct == KVT_USB_PID;
 }
 
-bool has_serial(libusb_device *device, uint8_t serial_index, const char *serial) {
-    if (serial_index == 0) return false;
-    libusb_device_handle *probe = nullptr;
-    if (libusb_open(device, &probe) != 0 || probe == nullptr) return false;
-    unsigned char sn_buf[64];
-    std::memset(sn_buf, 0, sizeof sn_buf);
-    const int length = libusb_get_string_descriptor_ascii(probe, serial_index, sn_buf, sizeof sn_buf);
-    libusb_close(probe);
-    return length > 0 && std::strcmp(reinterpret_cast<const char *>(sn_buf), serial) == 0;
+bool at_position(libusb_device *device, const Wanted &wanted) {
+    return libusb_get_bus_number(device) == wanted.bus_number &&
+           libusb_get_device_address(device) == wanted.device_address;
 }
 
-// The device at the wanted position, else the first with the wanted serial number, else the
-// first of the maker's devices; null when none of them is attached.
+// What a temporary handle tells of a device that is not open yet. Strings are read as UTF-8 and
+// cut as HID enumeration cuts those fields, so they compare with the record's own.
+struct Probe {
+    bool opened;
+    bool serial_matches;   // also when no serial number is wanted
+    bool product_matches;  // read only when it can still decide, that is after a serial match
+};
+
+Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, const Wanted &wanted,
+            bool by_product) {
+    Probe result{false, false, false};
+    libusb_device_handle *handle = nullptr;
+    if (libusb_open(device, &handle) != 0 || handle == nullptr) return result;
+    result.opened = true;
+    kvt::usb::DeviceStrings strings(handle);
+    result.serial_matches = true;
+    if (wanted.by_serial) {
+        char serial[64] = {};
+        strings.utf8(descriptor.iSerialNumber, serial, kSerialLimit);
+        result.serial_matches = std::strcmp(serial, wanted.serial) == 0;
+    }
+    if (result.serial_matches && by_product) {
+        char product[128] = {};
+        strings.utf8(descriptor.iProduct, product, kProductLimit);
+        result.product_matches = std::strcmp(product, wanted.product) == 0;
+    }
+    libusb_close(handle);
+    return result;
+}
+
+// The device the record describes: the one at its position, found without opening any device;
+// else (the device has moved, or the record has no position) the one with its serial number. A
+// record that names neither takes any of the maker's devices. Where that leaves several, the
+// first whose product string equals the record's wins, else the first in libusb's order. Null
+// when none qualifies: a record that names a device never gets another one.
 libusb_device *choose_device(libusb_device **list, ssize_t listed, const Wanted &wanted) {
-    libusb_device *serial_match = nullptr;
-    libusb_device *fallback = nullptr;
+    ssize_t makers = 0;
     for (ssize_t i = 0; i < listed; ++i) {
         libusb_device_descriptor descriptor;
         if (!is_makers_device(list[i], descriptor)) continue;
-        if (wanted.by_position && libusb_get_bus_number(list[i]) == wanted.bus_number &&
-            libusb_get_device_address(list[i]) == wanted.device_address) {
-            return list[i];
-        }
-        if (wanted.by_serial && serial_match == nullptr &&
-            has_serial(list[i], descriptor.iSerialNumber, wanted.serial)) {
-            serial_match = list[i];
-        }
-        if (fallback == nullptr) fallback = list[i];
+        if (wanted.by_position && at_position(list[i], wanted)) return list[i];
+        ++makers;
     }
-    return serial_match != nullptr ? serial_match : fallback;
+    if (wanted.by_position && !wanted.by_serial) return nullptr;
+
+    // Equal serial numbers can leave several; any device leaves several when more than one is attached.
+    const bool by_product = wanted.product[0] != '\0' && (wanted.by_serial || makers > 1);
+    libusb_device *first = nullptr;
+    for (ssize_t i = 0; i < listed; ++i) {
+        libusb_device_descriptor descriptor;
+        if (!is_makers_device(list[i], descriptor)) continue;
+        if (!wanted.by_serial && !by_product) return list[i];
+        const Probe found = probe(list[i], descriptor, wanted, by_product);
+        // A device that cannot be opened has no serial number to match, but it is still "any device".
+        if (wanted.by_serial && !(found.opened && found.serial_matches)) continue;
+        if (found.product_matches) return list[i];
+        if (first == nullptr) first = list[i];
+    }
+    return first;
 }
 
 int32_t effective_timeout(int32_t timeout_ms) {
@@ -80,6 +151,14 @@ int32_t effective_timeout(int32_t timeout_ms) {
 }
 
 }  // namespace
+
+namespace kvt::usb {
+
+void close_open_devices() {
+    while (g_open_devices != nullptr) close_handle(g_open_devices);
+}
+
+}  // namespace kvt::usb
 
 extern "C" {
 
@@ -128,16 +207,14 @@ kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **o
     }
 
     dev->state = KVT_USB_STATE_OPEN;
+    track_open(dev);
     *out = dev;
     return KVT_OK;
 }
 
 void kvt_usb_device_destroy(kvt_usb_device *dev) {
     if (dev == nullptr) return;
-    if (dev->handle != nullptr) {
-        libusb_release_interface(dev->handle, kInterface);
-        libusb_close(dev->handle);
-    }
+    close_handle(dev);
     kvt_free(dev);
 }
 

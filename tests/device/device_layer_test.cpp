@@ -45,14 +45,14 @@ protected:
 };
 
 TEST_F(DeviceLayer, ScanListsOnlyTheMakersInterfaces) {
-    kvt_test::attach_capture("SN-A");
+    const kvt_emu::ProductId capture = kvt_test::attach_capture("SN-A");
     kvt_emu::ProductSetup foreign = kvt_test::capture_spec("SN-F");
     foreign.vendor_id = 0x046D;
     bus().add(foreign);
     kvt_emu::ProductSetup other_product = kvt_test::capture_spec("SN-P");
     other_product.product_id = 0x5740;
     bus().add(other_product);
-    bus().add(kvt_emu::catalogue_product(2, "SN-K"));
+    const kvt_emu::ProductId remote = bus().add(kvt_emu::catalogue_product(2, "SN-K"));
 
     kvt_device_info infos[8];
     int32_t count = 8;
@@ -62,9 +62,11 @@ TEST_F(DeviceLayer, ScanListsOnlyTheMakersInterfaces) {
     for (int32_t i = 0; i < count; ++i) {
         EXPECT_EQ(infos[i].vendor_id, 0x0483);
         EXPECT_EQ(infos[i].product_id, 0x5750);
-        EXPECT_EQ(infos[i].bus_number, 0);
-        EXPECT_EQ(infos[i].device_address, 0);
         EXPECT_STREQ(infos[i].serial_number, infos[i].usb_serial);
+        // Each record carries the position of its USB device, which the open then goes by.
+        const kvt_emu::ProductId id = std::string(infos[i].usb_serial) == "SN-A" ? capture : remote;
+        EXPECT_EQ(infos[i].bus_number, bus().bus_number(id));
+        EXPECT_EQ(infos[i].device_address, bus().device_address(id));
         serials.push_back(infos[i].usb_serial);
     }
     EXPECT_THAT(serials, testing::UnorderedElementsAre("SN-A", "SN-K"));
@@ -176,6 +178,32 @@ TEST_F(DeviceLayer, NameIsReadAndSet) {
     frames = kvt_test::take_frames(id);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].payload, std::vector<uint8_t>(longest.begin(), longest.end()));
+}
+
+// The rename's answer is waited for in a whole frame, as every other answer: a device that answers
+// with a full 576-byte frame is no failure (before, a 64-byte buffer overflowed: the line
+// "Receive failed: OVERFLOW" and "No response after setting device name").
+TEST_F(DeviceLayer, RenameAnswersOfEveryLengthAreTaken) {
+    const kvt_emu::ProductId id = attach_and_open("SN-RENAME");
+    const size_t lengths[] = {kvt_emu::kDefaultAnswerLength, KVT_FRAME_SIZE, 13};
+    for (const size_t length : lengths) {
+        set_faults(id, kvt_emu::Faults{.answer_length = length});
+        // A known message first, so that any message the rename writes shows.
+        ASSERT_EQ(kvt_device_set_name(dev_, ""), KVT_ERR_INVALID_PARAM);
+        const std::string name = "Renamed " + std::to_string(length);
+        kvt_status status = KVT_ERR_NOT_READY;
+        const std::string err = kvt_test::capture_stderr([&] { status = kvt_device_set_name(dev_, name.c_str()); });
+        EXPECT_EQ(status, KVT_OK) << length;
+        EXPECT_EQ(err, "") << length;
+        EXPECT_EQ(last_error(), "Invalid device name length") << length;
+        EXPECT_EQ(bus().state(id).name, name) << length;
+
+        // Nothing of the answer is left over for the next exchange.
+        set_faults(id, kvt_emu::Faults{});
+        char read_back[32];
+        ASSERT_EQ(kvt_device_get_name(dev_, read_back, sizeof read_back), KVT_OK) << length;
+        EXPECT_EQ(read_back, name) << length;
+    }
 }
 
 TEST_F(DeviceLayer, RenamingASilentDeviceSucceedsAfterTheTimeOut) {

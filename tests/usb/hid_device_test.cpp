@@ -1,5 +1,5 @@
 // HID enumeration on Linux against emulated products: what hidapi reports of each interface
-// reaches the records.
+// reaches the records, with the bus position of the USB device the interface belongs to.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,11 +13,13 @@ namespace {
 
 TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
     kvt_emu::Testbed testbed;
-    testbed.add(kvt_emu::catalogue_product(10, "SN-CAPTURE"));
+    const kvt_emu::ProductId capture = testbed.add(kvt_emu::catalogue_product(10, "SN-CAPTURE"));
     kvt_emu::ProductSetup no_serial = kvt_emu::catalogue_product(2, "");
     no_serial.serial.reset();
     no_serial.product = "";
-    testbed.add(no_serial);
+    no_serial.bus = 3;
+    no_serial.address = 77;
+    const kvt_emu::ProductId nameless = testbed.add(no_serial);
     kvt_emu::ProductSetup foreign;
     foreign.vendor_id = 0x1234;
     foreign.product = "Keyboard";
@@ -33,15 +35,18 @@ TEST(HidDevices, ListsTheMakersInterfacesWithTheirStrings) {
         names.insert(infos[i].name);
         EXPECT_EQ(infos[i].vendor_id, KVT_USB_VID);
         EXPECT_EQ(infos[i].product_id, KVT_USB_PID);
-        EXPECT_EQ(infos[i].bus_number, 0);
-        EXPECT_EQ(infos[i].device_address, 0);
         EXPECT_STREQ(infos[i].serial_number, infos[i].usb_serial);
-        if (std::strcmp(infos[i].name, "TP7704-4K HDMI USB Capture") == 0) {
+        const bool is_capture = std::strcmp(infos[i].name, "TP7704-4K HDMI USB Capture") == 0;
+        if (is_capture) {
             EXPECT_STREQ(infos[i].manufacturer, "KVT Video");
             EXPECT_STREQ(infos[i].serial_number, "SN-CAPTURE");
         } else {
             EXPECT_STREQ(infos[i].serial_number, "");
         }
+        // The numbers libusb reports for the USB device behind the interface.
+        const kvt_emu::ProductId id = is_capture ? capture : nameless;
+        EXPECT_EQ(infos[i].bus_number, testbed.bus_number(id)) << infos[i].name;
+        EXPECT_EQ(infos[i].device_address, testbed.device_address(id)) << infos[i].name;
     }
     EXPECT_EQ(names, (std::set<std::string>{"TP7704-4K HDMI USB Capture", "0483:5750"}));
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,21 @@ protected:
         return kvt_test::bus().add(setup);
     }
 
+    // Products SN-A, SN-B and SN-C, in libusb's order; serial_of() names each.
+    std::vector<kvt_emu::ProductId> attach_three() {
+        const char *const serials[] = {"SN-A", "SN-B", "SN-C"};
+        std::vector<kvt_emu::ProductId> ids;
+        for (const char *serial : serials) {
+            ids.push_back(attach(serial));
+            serials_[ids.back()] = serial;
+        }
+        std::vector<kvt_emu::ProductId> order = in_list_order(ids);
+        EXPECT_EQ(order.size(), 3u);
+        return order;
+    }
+
+    const char *serial_of(kvt_emu::ProductId id) const { return serials_.at(id).c_str(); }
+
     // The maker's devices in libusb's order, which the fallback rule follows.
     static std::vector<kvt_emu::ProductId> in_list_order(const std::vector<kvt_emu::ProductId> &ids) {
         kvt_device_info infos[8];
@@ -99,6 +115,7 @@ protected:
 
     std::vector<kvt_usb_device *> open_;
     kvt_emu::ProductId product_ = 0;
+    std::map<kvt_emu::ProductId, std::string> serials_;
 };
 
 TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
@@ -155,10 +172,8 @@ TEST_F(Transport, ScanListsEveryDeviceWithPositionAndStrings) {
         EXPECT_EQ(bytes[672], 0);
         EXPECT_EQ(bytes[673], 0);
     }
-    // The string reads ask for the language list before each string.
-    const std::vector<uint8_t> asked = kvt_test::bus().string_requests(capture);
-    ASSERT_GE(asked.size(), 2u);
-    EXPECT_EQ(asked[0], 0);
+    // The language list is asked for once, then the three strings in its first language.
+    EXPECT_EQ(kvt_test::bus().string_requests(capture), (std::vector<uint8_t>{0, 1, 2, 3}));
 
     int32_t one = 1;
     ASSERT_EQ(kvt_usb_device_scan(infos, &one), KVT_OK);
@@ -188,69 +203,201 @@ TEST_F(Transport, ScanReadsStringsAsAsciiAndCutsTheSerialNumber) {
     EXPECT_EQ(std::string(infos[0].usb_serial), std::string(63, 'n'));
 }
 
-TEST_F(Transport, SelectsByPositionThenSerialNumberThenTheFirstDevice) {
-    const kvt_emu::ProductId a = attach("SN-A");
-    const kvt_emu::ProductId b = attach("SN-B");
-    const kvt_emu::ProductId c = attach("SN-C");
-    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b, c});
+// One row of a selection table: the record given to create and the product it must open, or
+// kNothing for "Device not found". Where the outcome differs from what the earlier rule gave
+// (the first of the maker's devices whenever nothing matched), `before` says what that was.
+constexpr long long kNothing = -1;
+
+struct Selection {
+    const char *what;
+    kvt_device_info info;
+    long long opens;
+    const char *before = nullptr;
+};
+
+void expect_selection(const Selection &test, const std::vector<kvt_emu::ProductId> &attached) {
+    const std::string label = std::string(test.what) + (test.before != nullptr ? std::string(" (before: ") + test.before + ")" : "");
+    kvt_usb_device *dev = nullptr;
+    kvt_status status = KVT_OK;
+    const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&test.info, &dev); });
+    if (test.opens == kNothing) {
+        EXPECT_EQ(status, KVT_ERR_USB_OPEN) << label;
+        EXPECT_EQ(dev, nullptr) << label;
+        EXPECT_EQ(err, "Device not found (VID=0483 PID=5750 bus=" + std::to_string(test.info.bus_number) +
+                           " addr=" + std::to_string(test.info.device_address) + ")\n")
+            << label;
+        for (kvt_emu::ProductId id : attached) EXPECT_EQ(kvt_test::bus().claimed_interfaces(id), 0) << label;
+        return;
+    }
+    ASSERT_EQ(status, KVT_OK) << label;
+    EXPECT_EQ(err, "") << label;
+    EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN) << label;
+    for (kvt_emu::ProductId id : attached) {
+        EXPECT_EQ(kvt_test::bus().claimed_interfaces(id), static_cast<long long>(id) == test.opens ? 1 : 0)
+            << label << ": product " << id;
+    }
+    // The record is the caller's, whichever device it led to.
+    kvt_device_info copy;
+    ASSERT_EQ(kvt_usb_device_get_info(dev, &copy), KVT_OK);
+    EXPECT_EQ(std::memcmp(&copy, &test.info, sizeof copy), 0) << label;
+    kvt_usb_device_destroy(dev);
+    for (kvt_emu::ProductId id : attached) EXPECT_EQ(kvt_test::bus().claimed_interfaces(id), 0) << label;
+}
+
+kvt_device_info with_product(kvt_device_info info, const std::string &product) {
+    std::memset(info.product, 0, sizeof info.product);
+    std::strncpy(info.product, product.c_str(), sizeof info.product - 1);
+    return info;
+}
+
+TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
+    const std::vector<kvt_emu::ProductId> order = attach_three();
     ASSERT_EQ(order.size(), 3u);
-    const kvt_emu::ProductId first = order[0];
-    const kvt_emu::ProductId second = order[1];
-    const kvt_emu::ProductId third = order[2];
-    auto serial_of = [&](kvt_emu::ProductId id) { return id == a ? "SN-A" : id == b ? "SN-B" : "SN-C"; };
-    const uint8_t bus = kvt_test::bus().bus_number(second);
+    const auto first = static_cast<long long>(order[0]);
+    const auto second = static_cast<long long>(order[1]);
+    const auto third = static_cast<long long>(order[2]);
+    auto serial = [&](long long id) { return serial_of(static_cast<kvt_emu::ProductId>(id)); };
+    auto address_of = [&](long long id) { return kvt_test::bus().device_address(static_cast<kvt_emu::ProductId>(id)); };
+    const uint8_t bus = kvt_test::bus().bus_number(order[0]);
+
+    const Selection cases[] = {
+        {"nothing asked: the first device", record(""), first},
+        {"serial number of the second", record(serial(second)), second},
+        {"serial number of the third, in serial_number only", record("", serial(third)), third},
+        {"usb_serial wins over serial_number", record(serial(third), serial(second)), third},
+        {"position of the second beats the serial number of the first",
+         record(serial(first), "", bus, address_of(second)), second},
+        {"position of the third after the serial number of the second",
+         record(serial(second), "", bus, address_of(third)), third},
+        {"position alone", record("", "", bus, address_of(second)), second},
+        {"the device has moved: its serial number finds it", record(serial(third), "", bus, 99), third},
+        {"neither matches", record("SN-NONE", "", bus, 99), kNothing, "the first device"},
+        {"a serial number that is gone", record("SN-NONE"), kNothing, "the first device"},
+        {"a position that is empty", record("", "", bus, 99), kNothing, "the first device"},
+        {"serial numbers compare case-sensitively", record("sn-b"), kNothing, "the first device"},
+    };
+    for (const Selection &test : cases) expect_selection(test, order);
+}
+
+// What an open reads of the other devices: nothing when the record's position finds its device
+// (before, every device listed earlier was opened and asked for its serial number); without a
+// position, the language list and the serial number of each, and the product string of a device
+// only once its serial number matched.
+TEST_F(Transport, AnOpenReadsOnlyWhatDecides) {
+    const std::vector<kvt_emu::ProductId> order = attach_three();
+    ASSERT_EQ(order.size(), 3u);
+    const kvt_emu::ProductId last = order[2];
+    const char *serial = serial_of(last);
+    const std::vector<uint8_t> nothing;
+    const std::vector<uint8_t> serial_only = {0, 3};
+    const std::vector<uint8_t> serial_and_product = {0, 3, 2};
 
     struct Case {
         const char *what;
         kvt_device_info info;
-        kvt_emu::ProductId expected;
+        std::vector<uint8_t> others, wanted;
     };
     const Case cases[] = {
-        {"nothing asked: the first device", record(""), first},
-        {"serial number of the second", record(serial_of(second)), second},
-        {"serial number of the third, in serial_number only", record("", serial_of(third)), third},
-        {"usb_serial wins over serial_number", record(serial_of(third), serial_of(second)), third},
-        {"position of the second beats the serial number of the first",
-         record(serial_of(first), "", bus, kvt_test::bus().device_address(second)), second},
-        {"position of the third after the serial number of the second",
-         record(serial_of(second), "", bus, kvt_test::bus().device_address(third)), third},
-        {"neither matches: the first device", record("SN-NONE", "", bus, 99), first},
-        {"serial numbers compare case-sensitively", record("sn-b"), first},
+        {"at its position", record(serial, "", kvt_test::bus().bus_number(last), kvt_test::bus().device_address(last)),
+         nothing, nothing},
+        {"by serial number", record(serial), serial_only, serial_and_product},
     };
     for (const Case &test : cases) {
+        for (kvt_emu::ProductId id : order) kvt_test::bus().clear_received(id);
         kvt_usb_device *dev = nullptr;
         ASSERT_EQ(kvt_usb_device_create(&test.info, &dev), KVT_OK) << test.what;
-        EXPECT_EQ(claimed_by({a, b, c}), static_cast<long long>(test.expected)) << test.what;
-        EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_OPEN);
-        kvt_device_info copy;
-        ASSERT_EQ(kvt_usb_device_get_info(dev, &copy), KVT_OK);
-        EXPECT_EQ(std::memcmp(&copy, &test.info, sizeof copy), 0) << test.what;
+        EXPECT_EQ(kvt_test::bus().claimed_interfaces(last), 1) << test.what;
         kvt_usb_device_destroy(dev);
-        EXPECT_EQ(claimed_by({a, b, c}), -1) << test.what;
+        EXPECT_EQ(kvt_test::bus().string_requests(order[0]), test.others) << test.what;
+        EXPECT_EQ(kvt_test::bus().string_requests(order[1]), test.others) << test.what;
+        EXPECT_EQ(kvt_test::bus().string_requests(last), test.wanted) << test.what;
     }
 }
 
-TEST_F(Transport, SerialNumberRulesWithMissingAndRepeatedSerials) {
-    const kvt_emu::ProductId no_serial = attach(nullptr);
-    const kvt_emu::ProductId twin1 = attach("SN-TWIN");
-    const kvt_emu::ProductId twin2 = attach("SN-TWIN");
-    const std::vector<kvt_emu::ProductId> order = in_list_order({no_serial, twin1, twin2});
+// Equal serial numbers, or none at all: the record's product string decides between devices
+// that the serial number (or "any device") leaves.
+TEST_F(Transport, TheProductStringDecidesBetweenEqualSerialNumbers) {
+    const std::string capture = kvt_emu::catalogue_product(10, "").product;
+    const std::string switcher = kvt_emu::catalogue_product(3, "").product;
+    kvt_emu::ProductSetup no_serial = kvt_emu::catalogue_product(10, "");
+    no_serial.serial.reset();
+    const kvt_emu::ProductId none = kvt_test::bus().add(no_serial);
+    const kvt_emu::ProductId twin_capture = kvt_test::bus().add(kvt_emu::catalogue_product(10, "SN-TWIN"));
+    const kvt_emu::ProductId twin_switcher = kvt_test::bus().add(kvt_emu::catalogue_product(3, "SN-TWIN"));
+    const std::vector<kvt_emu::ProductId> order = in_list_order({none, twin_capture, twin_switcher});
     ASSERT_EQ(order.size(), 3u);
-    const kvt_emu::ProductId first_twin = order[0] != no_serial ? order[0] : order[1];
+    const auto first = static_cast<long long>(order[0]);
+    const auto first_twin = static_cast<long long>(order[0] != none ? order[0] : order[1]);
+    const auto first_capture = static_cast<long long>(order[0] != twin_switcher ? order[0] : order[1]);
+    const auto capture_id = static_cast<long long>(twin_capture);
+    const auto switcher_id = static_cast<long long>(twin_switcher);
 
-    ASSERT_NE(open(record("SN-TWIN")), nullptr);
-    EXPECT_EQ(claimed_by({no_serial, twin1, twin2}), static_cast<long long>(first_twin));
+    const Selection cases[] = {
+        {"twins, the capture product", with_product(record("SN-TWIN"), capture), capture_id,
+         first_twin == switcher_id ? "the switcher" : nullptr},
+        {"twins, the switcher product", with_product(record("SN-TWIN"), switcher), switcher_id,
+         first_twin == switcher_id ? nullptr : "the capture device"},
+        {"twins, a product neither has: the first twin", with_product(record("SN-TWIN"), "Mystery Box"), first_twin},
+        {"twins, no product: the first twin", with_product(record("SN-TWIN"), ""), first_twin},
+        {"any device, the switcher product", with_product(record(""), switcher), switcher_id,
+         first == switcher_id ? nullptr : "the first device"},
+        {"any device, the capture product", with_product(record(""), capture), first_capture},
+        {"any device, no product: the first device", with_product(record(""), ""), first},
+    };
+    for (const Selection &test : cases) expect_selection(test, {none, twin_capture, twin_switcher});
 }
 
-TEST_F(Transport, ACandidateThatCannotBeOpenedDoesNotMatchBySerialNumber) {
-    const kvt_emu::ProductId a = attach("SN-A");
-    const kvt_emu::ProductId b = attach("SN-B");
-    const std::vector<kvt_emu::ProductId> order = in_list_order({a, b});
-    ASSERT_EQ(order.size(), 2u);
-    // The wanted device is the second in the list and refuses to open: the first is the fallback.
-    kvt_test::bus().set_open_refused(order[1], true);
-    ASSERT_NE(open(record(order[1] == a ? "SN-A" : "SN-B")), nullptr);
-    EXPECT_EQ(claimed_by({a, b}), static_cast<long long>(order[0]));
+// Serial numbers compare as the UTF-8 that HID records hold, cut as those fields are cut.
+TEST_F(Transport, SerialNumbersCompareAsUtf8) {
+    const std::string accented = "Cam\xC3\xA9ra-1";
+    const std::string long_ascii(70, 'n');
+    const std::string cut_accent = std::string(62, 's') + "\xC3\xA9";  // the 63-byte field keeps the 62 's'
+    const kvt_emu::ProductId plain = attach("SN-A");
+    const kvt_emu::ProductId utf8 = attach(accented.c_str());
+    const kvt_emu::ProductId longer = attach(long_ascii.c_str());
+    const kvt_emu::ProductId cut = attach(cut_accent.c_str());
+    const std::vector<kvt_emu::ProductId> order = in_list_order({plain, utf8, longer, cut});
+    ASSERT_EQ(order.size(), 4u);
+
+    const Selection cases[] = {
+        {"a non-ASCII serial number", record(accented.c_str()), static_cast<long long>(utf8), "the first device"},
+        {"its ASCII reading with '?' is not its serial number", record("Cam?ra-1"), kNothing, "the accented device"},
+        {"a serial number longer than the field, as the field holds it", record(long_ascii.substr(0, 63).c_str()),
+         static_cast<long long>(longer)},
+        {"a character cut off by the field", record(std::string(62, 's').c_str()), static_cast<long long>(cut),
+         "the first device"},
+    };
+    for (const Selection &test : cases) expect_selection(test, {plain, utf8, longer, cut});
+}
+
+// The device the record names cannot be opened: that is the result, not the other device. Each
+// way of asking gets fresh products: once its node fails to open, libusb takes the device for gone.
+TEST_F(Transport, AWantedDeviceThatCannotBeOpenedIsNotReplaced) {
+    for (const bool by_position : {false, true}) {
+        const kvt_emu::ProductId a = attach("SN-A");
+        const kvt_emu::ProductId b = attach("SN-B");
+        const std::vector<kvt_emu::ProductId> order = in_list_order({a, b});
+        ASSERT_EQ(order.size(), 2u);
+        const kvt_emu::ProductId wanted = order[1];  // the other one comes first, where the fallback looked
+        const char *serial = wanted == a ? "SN-A" : "SN-B";
+        kvt_test::bus().set_open_refused(wanted, true);
+
+        if (!by_position) {
+            // Its serial number cannot be read, so it is not found.
+            expect_selection({"by serial number", record(serial), kNothing, "the other device"}, {a, b});
+        } else {
+            // Found at its position, its open fails.
+            const kvt_device_info info =
+                record(serial, "", kvt_test::bus().bus_number(wanted), kvt_test::bus().device_address(wanted));
+            kvt_usb_device *dev = nullptr;
+            kvt_status status = KVT_OK;
+            const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&info, &dev); });
+            EXPECT_EQ(status, KVT_ERR_USB_OPEN);
+            EXPECT_EQ(err, "Failed to open device (VID=0483 PID=5750): NO_DEVICE\n");
+            EXPECT_EQ(claimed_by({a, b}), -1);
+        }
+        kvt_test::bus().unplug_all();
+    }
 }
 
 TEST_F(Transport, NoDeviceWithTheMakersIds) {
@@ -462,6 +609,51 @@ TEST_F(Transport, RefusesBadArguments) {
     EXPECT_EQ(kvt_usb_device_get_state(nullptr), KVT_USB_STATE_CLOSED);
     kvt_usb_device_destroy(nullptr);
     EXPECT_TRUE(kvt_test::bus().received(product_).empty());
+}
+
+// The clean-up closes what is still open (before, the next send or destroy crashed inside
+// libusb and the state still read 2): every call on such a device is then refused, and its
+// destroy only frees it.
+TEST_F(Transport, CleanupClosesTheDevicesStillOpen) {
+    const kvt_emu::ProductId one = attach("SN-1");
+    const kvt_emu::ProductId two = attach("SN-2");
+    kvt_usb_device *devices[] = {open(record("SN-1")), open(record("SN-2"))};
+    ASSERT_NE(devices[0], nullptr);
+    ASSERT_NE(devices[1], nullptr);
+    ASSERT_EQ(kvt_test::bus().claimed_interfaces(one) + kvt_test::bus().claimed_interfaces(two), 2);
+
+    kvt_usb_phy_cleanup();
+    EXPECT_EQ(kvt_test::bus().claimed_interfaces(one) + kvt_test::bus().claimed_interfaces(two), 0);
+    const std::vector<uint8_t> frame = packed(&kvt_usb_pack_query_dev_info);
+    for (kvt_usb_device *dev : devices) {
+        EXPECT_EQ(kvt_usb_device_get_state(dev), KVT_USB_STATE_CLOSED);
+        uint8_t buf[KVT_FRAME_SIZE];
+        int32_t len = sizeof buf;
+        kvt_status sent = KVT_OK;
+        kvt_status received = KVT_OK;
+        const std::string err = kvt_test::capture_stderr([&] {
+            sent = kvt_usb_device_send(dev, frame.data(), static_cast<int32_t>(frame.size()), 0);
+            received = kvt_usb_device_receive(dev, buf, &len, 0);
+        });
+        EXPECT_EQ(sent, KVT_ERR_NOT_READY);
+        EXPECT_EQ(received, KVT_ERR_NOT_READY);
+        EXPECT_EQ(len, static_cast<int32_t>(sizeof buf));
+        EXPECT_EQ(err, "");
+        kvt_device_info info;
+        EXPECT_EQ(kvt_usb_device_get_info(dev, &info), KVT_OK);
+        EXPECT_STREQ(info.usb_serial, dev == devices[0] ? "SN-1" : "SN-2");
+    }
+    EXPECT_TRUE(kvt_test::bus().received(one).empty());
+    EXPECT_TRUE(kvt_test::bus().received(two).empty());
+
+    // Destroyed after the clean-up (one of them here, the other at tear-down), then libusb starts
+    // again for the next open.
+    kvt_usb_device_destroy(devices[0]);
+    open_.erase(open_.begin());
+    kvt_usb_device *again = open(record("SN-1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(kvt_usb_device_get_state(again), KVT_USB_STATE_OPEN);
+    EXPECT_EQ(kvt_test::bus().claimed_interfaces(one), 1);
 }
 
 // Last in the file: it stops libusb, which the next scan or create starts again.

@@ -10,6 +10,7 @@
 #include "kvt_comm.h"
 #include "support/capture.h"
 #include "usb/hid_enum.h"
+#include "usb/usb_record_text.h"
 #include "usb/usb_transport.h"
 
 namespace {
@@ -25,12 +26,22 @@ struct FakeInterface {
     const char *serial;
 };
 
+// The USB position the platform reports for an interface (by index; none past the end).
+struct FakePosition {
+    bool known;
+    unsigned long bus_number;
+    unsigned long device_address;
+};
+
 struct FakeLog {
     int opened = 0;
     int closed = 0;
+    uint16_t hinted_vendor = 0xFFFF;  // the filter the list was opened with
+    uint16_t hinted_product = 0xFFFF;
 };
 
 std::vector<FakeInterface> g_interfaces;
+std::vector<FakePosition> g_positions;
 FakeLog g_log;
 
 class FakeList final : public kvt::hid::InterfaceList {
@@ -53,17 +64,25 @@ public:
         std::strncpy(utf8, text, limit);
         return true;
     }
+    bool read_position(unsigned long &bus_number, unsigned long &device_address) override {
+        if (index_ >= g_positions.size() || !g_positions[index_].known) return false;
+        bus_number = g_positions[index_].bus_number;
+        device_address = g_positions[index_].device_address;
+        return true;
+    }
     void close_current() override { ++g_log.closed; }
 
 private:
     std::size_t index_ = static_cast<std::size_t>(-1);
 };
 
-std::unique_ptr<kvt::hid::InterfaceList> open_fake(unsigned long &) {
+std::unique_ptr<kvt::hid::InterfaceList> open_fake(uint16_t vendor_id, uint16_t product_id, unsigned long &) {
+    g_log.hinted_vendor = vendor_id;
+    g_log.hinted_product = product_id;
     return std::make_unique<FakeList>();
 }
 
-std::unique_ptr<kvt::hid::InterfaceList> open_failing(unsigned long &error_code) {
+std::unique_ptr<kvt::hid::InterfaceList> open_failing(uint16_t, uint16_t, unsigned long &error_code) {
     error_code = 1234;
     return nullptr;
 }
@@ -72,6 +91,7 @@ class HidScanLogic : public testing::Test {
 protected:
     void SetUp() override {
         g_interfaces.clear();
+        g_positions.clear();
         g_log = FakeLog{};
         std::memset(records_, 0x5A, sizeof records_);
     }
@@ -146,6 +166,36 @@ TEST_F(HidScanLogic, FiltersOfZeroMatchAnyVendorOrProduct) {
         std::vector<std::string> names;
         for (int32_t i = 0; i < count; ++i) names.emplace_back(records_[i].name);
         EXPECT_EQ(names, c.names) << std::hex << c.vendor_id << ":" << c.product_id;
+        // The platform may filter too: it is handed the same IDs.
+        EXPECT_EQ(g_log.hinted_vendor, c.vendor_id);
+        EXPECT_EQ(g_log.hinted_product, c.product_id);
+    }
+}
+
+// The position of the interface's USB device, when the platform tells it and the record's bytes
+// can hold it; otherwise both stay 0, the record's "unknown".
+TEST_F(HidScanLogic, RecordsTheUsbPositionThePlatformReports) {
+    struct Case {
+        const char *what;
+        FakePosition reported;
+        uint8_t bus_number, device_address;
+    };
+    const Case cases[] = {
+        {"reported", {true, 3, 7}, 3, 7},
+        {"highest that fits", {true, 255, 255}, 255, 255},
+        {"not reported (HID class on Windows, not on USB)", {false, 3, 7}, 0, 0},
+        {"bus number too large for the record", {true, 256, 7}, 0, 0},
+        {"address too large for the record", {true, 3, 300}, 0, 0},
+        {"no address 0 on a bus", {true, 3, 0}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        g_interfaces = {{true, 0x0483, 0x5750, "M", "A", "1"}};
+        g_positions = {c.reported};
+        int32_t count = 4;
+        ASSERT_EQ(scan(0, 0, count), KVT_OK) << c.what;
+        ASSERT_EQ(count, 1) << c.what;
+        EXPECT_EQ(records_[0].bus_number, c.bus_number) << c.what;
+        EXPECT_EQ(records_[0].device_address, c.device_address) << c.what;
     }
 }
 
@@ -214,6 +264,40 @@ TEST_F(HidScanLogic, ScanWorksAfterCleanupWithoutNewInit) {
     int32_t count = 1;
     EXPECT_EQ(scan(0, 0, count), KVT_OK);
     EXPECT_EQ(count, 1);
+}
+
+// The conversions of device strings: UTF-8 for what is compared with HID records, ASCII with
+// one '?' per unit for what the transport's scan reports.
+TEST(DeviceText, Utf16BecomesUtf8CutAtACharacterAndAsciiWithMarks) {
+    struct Case {
+        const char *what;
+        std::vector<uint16_t> units;
+        std::size_t limit;
+        std::string utf8;
+        std::string ascii;
+    };
+    const Case cases[] = {
+        {"ASCII", {'S', 'N', '-', '1'}, 63, "SN-1", "SN-1"},
+        {"two- and three-byte characters", {'C', 0xE9, 0x20AC}, 63, "C\xC3\xA9\xE2\x82\xAC", "C??"},
+        {"a surrogate pair is one character", {0xD83C, 0xDFA5, '.'}, 63, "\xF0\x9F\x8E\xA5.", "??."},
+        {"a lone surrogate is dropped", {'a', 0xDC00, 'b', 0xD800}, 63, "ab", "a?b?"},
+        {"a character that does not fit whole ends the text", {'a', 'b', 0x20AC, 'c'}, 4, "ab", "ab?c"},
+        {"the limit counts bytes", {'a', 'b', 'c', 'd', 'e'}, 3, "abc", "abcde"},
+        {"empty", {}, 63, "", ""},
+    };
+    for (const Case &c : cases) {
+        char utf8[80] = {};
+        kvt::utf16_to_utf8(c.units.data(), c.units.size(), utf8, c.limit);
+        EXPECT_EQ(std::string(utf8), c.utf8) << c.what;
+        char ascii[80] = {};
+        const std::size_t n = kvt::utf16_to_ascii(c.units.data(), c.units.size(), ascii, 79);
+        EXPECT_EQ(std::string(ascii), c.ascii) << c.what;
+        EXPECT_EQ(n, c.ascii.size()) << c.what;
+    }
+    char cut[8] = {};
+    const std::vector<uint16_t> five = {'1', '2', '3', '4', '5'};
+    EXPECT_EQ(kvt::utf16_to_ascii(five.data(), five.size(), cut, 3), 3u);
+    EXPECT_STREQ(cut, "123");
 }
 
 TEST(UsbErrorNames, NamesEveryLibusbCodeAndUnknownForTheRest) {
