@@ -72,7 +72,6 @@ def offline_checks():
         (["list", "--colour"], "unknown option '--colour' (see 'kvtctl list --help')"),
         (["--colour", "list"], "unknown option '--colour' (see 'kvtctl --help')"),
         (["list", "extra"], "unexpected argument 'extra'"),
-        (["info"], "missing SERIAL"),
         (["list", "--slot", "1"], "'list' takes no option '--slot'"),
         (["info", "X", "--yes"], "'info' takes no option '--yes'"),
         (["name", "X", "a" * 25], "1 to 24 bytes"),
@@ -101,6 +100,8 @@ def offline_checks():
         check(doc("list") == {"products": []}, "kvtctl --json list with nothing attached")
         check(ok("list") == "products: none\n", "kvtctl list with nothing attached")
         refused(["info", "NOPE"], 1, "KVT_ERR_NOT_FOUND")
+        refused(["info"], 2, "no product is attached")
+        refused(["codec", "set", "line-mute=on"], 2, "no TP7704-4K is attached")
 
 
 def emulate_checks():

@@ -6,6 +6,7 @@
 #include "chip_connection.h"
 #include "cli.h"
 #include "failure.h"
+#include "messages.h"
 #include "product.h"
 #include "terminal.h"
 
@@ -15,15 +16,16 @@ namespace {
 
 // Anything but y or yes, end of input included, keeps the device as it is.
 bool confirmed(const std::string &serial) {
-    std::fprintf(stderr,
+    std::FILE *const question = message_stream();
+    std::fprintf(question,
                  "Restore %s to its factory state? This resets the capture chip, the audio codec and the "
                  "configuration data. [y/N] ",
-                 serial.c_str());
-    std::fflush(stderr);
+                 display_text(serial).c_str());
+    std::fflush(question);
     char answer[16] = {};
     const bool answered = std::fgets(answer, sizeof answer, stdin) != nullptr;
     // Only a terminal echoes the answer and its line end; otherwise end the question's line here.
-    if (!answered || !input_is_terminal()) std::fputc('\n', stderr);
+    if (!answered || !is_terminal(stdin)) std::fputc('\n', question);
     if (!answered) return false;
     std::string word(answer);
     while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();

@@ -4,6 +4,6 @@
 
 namespace kvtctl {
 
-bool input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+bool is_terminal(std::FILE *stream) { return isatty(fileno(stream)) != 0; }
 
 }  // namespace kvtctl

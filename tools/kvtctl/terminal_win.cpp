@@ -4,6 +4,6 @@
 
 namespace kvtctl {
 
-bool input_is_terminal() { return _isatty(0) != 0; }
+bool is_terminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
 
 }  // namespace kvtctl
