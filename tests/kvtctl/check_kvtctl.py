@@ -26,10 +26,10 @@ def check(condition, message):
     return condition
 
 
-def kvtctl(*words, stdin="", env=None):
+def kvtctl(*words, stdin="", env=None, cwd=None):
     cmd = ([args.wine_run] if args.wine_run else []) + [args.kvtctl] + list(words)
-    result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                            timeout=60, env=env)
+    result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, encoding="utf-8",
+                            errors="replace", timeout=60, env=env, cwd=cwd)
     return result.returncode, result.stdout.replace("\r\n", "\n"), result.stderr.replace("\r\n", "\n")
 
 
@@ -98,6 +98,8 @@ def offline_checks():
     ]:
         refused(words, 2, fragment)
 
+    unicode_checks()
+
     # With nothing attached the list is empty and a serial number is not found.
     if args.offline:
         check(doc("list") == {"products": []}, "kvtctl --json list with nothing attached")
@@ -105,6 +107,21 @@ def offline_checks():
         refused(["info", "NOPE"], 1, "KVT_ERR_NOT_FOUND")
         refused(["info"], 2, "no product is attached")
         refused(["codec", "set", "line-mute=on"], 2, "no TP7704-4K is attached")
+
+
+def unicode_checks():
+    """Words and file names outside ASCII reach the tool whole, as UTF-8 (kvtctl.exe reads the wide
+    command line and opens files by their wide names): a name's limit counts its UTF-8 bytes, and a
+    file named in Japanese is read (and refused for its size, before any device is looked for)."""
+    for name, status, fragment in (("\u65e5" * 8, 1, "KVT_ERR_NOT_FOUND"), ("\u65e5" * 9, 2, "has 27"),
+                                   ("\u00e9" * 13, 2, "'%s' has 26" % ("\u00e9" * 13))):
+        refused(["name", "X", name], status, fragment)
+    file_name = "\u65e5\u672c.bin"
+    with open(os.path.join(args.work, file_name), "wb") as f:
+        f.write(bytes(200))
+    rc, out, err = kvtctl("edid", "X", "import", file_name, cwd=args.work)
+    check(rc == 2 and "'%s'" % file_name in err and "200 bytes" in err and "cannot read" not in err,
+          "kvtctl edid X import %s: %d %r" % (file_name, rc, err))
 
 
 def emulate_checks():
