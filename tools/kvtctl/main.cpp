@@ -63,6 +63,7 @@ void run_command(const Command &command, CommandLine line, Output &out) {
 }
 
 int run(const std::vector<std::string> &args) {
+    use_utf8_console();
     const CommandLine line = parse_command_line(args);
     if (line.version || line.command.empty() || line.command == "help") return print_asked_text(line);
     const Command &command = command_to_run(line);
