@@ -8,14 +8,7 @@ import re
 import subprocess
 import sys
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-    return condition
+from checks import check, verdict
 
 
 def help_text(kvtctl, *words):
@@ -108,11 +101,7 @@ def main():
                    check=True)
     man_checks(args.prefix, args.kvtctl)
     completion_checks(args.prefix, args.kvtctl, args.emulated)
-    if failures:
-        print("%d check(s) failed" % len(failures), file=sys.stderr)
-        return 1
-    print("manual page and completion checks passed")
-    return 0
+    return verdict("manual page and completion checks")
 
 
 if __name__ == "__main__":

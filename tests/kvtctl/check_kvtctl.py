@@ -12,18 +12,12 @@ import subprocess
 import sys
 import unicodedata
 
+from checks import check, verdict
+
 CAPTURE = "TP7704-000001"
 SWITCHER = "KX3510-000002"
 
-failures = []
 args = None
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-    return condition
 
 
 def kvtctl(*words, stdin="", env=None, cwd=None):
@@ -508,11 +502,7 @@ def main():
     if not args.offline:
         device_checks()
         emulate_checks()
-    if failures:
-        print("%d check(s) failed" % len(failures), file=sys.stderr)
-        return 1
-    print("kvtctl checks passed")
-    return 0
+    return verdict("kvtctl checks")
 
 
 if __name__ == "__main__":
