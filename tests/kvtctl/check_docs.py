@@ -64,6 +64,14 @@ def completion_checks(prefix, kvtctl, emulated):
     completion = os.path.join(prefix, "share", "bash-completion", "completions", "kvtctl")
     if not check(os.path.isfile(completion), "the bash completion is not installed at %s" % completion):
         return
+    # bash-completion's own loader finds it where it was installed (scripts/setup installs the package).
+    loader = "/usr/share/bash-completion/bash_completion"
+    if check(os.path.isfile(loader), "bash-completion is not installed (%s)" % loader):
+        result = subprocess.run(["bash", "-c", 'source "$1"; __load_completion kvtctl; complete -p kvtctl', "bash",
+                                 loader], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                env=dict(os.environ, XDG_DATA_DIRS=os.path.join(prefix, "share")))
+        check(result.stdout == "complete -F _kvtctl kvtctl\n",
+              "bash-completion does not load the installed completion: %r %r" % (result.stdout, result.stderr))
     installed = os.path.join(prefix, "bin", "kvtctl")
     commands = help_commands(kvtctl)
     codec = help_settings(kvtctl, "codec")
