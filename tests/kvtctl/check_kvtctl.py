@@ -72,6 +72,8 @@ def offline_checks():
         (["list", "--slot", "1"], "'list' takes no option '--slot'"),
         (["info", "X", "--yes"], "'info' takes no option '--yes'"),
         (["name", "X", "a" * 25], "1 to 24 bytes"),
+        # What a message quotes is shown with control characters escaped, as device text is.
+        (["name", "X", "\x1b[2J" + "a" * 22], "'\\x1B[2J%s' has 26" % ("a" * 22)),
         (["codec", "X", "set"], "needs at least one SETTING=VALUE"),
         (["codec", "X", "set", "headphone"], "SETTING=VALUE"),
         (["codec", "X", "set", "bass=3"], "unknown codec setting 'bass'"),

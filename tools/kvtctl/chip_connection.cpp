@@ -3,7 +3,6 @@
 #include "failure.h"
 #include "messages.h"
 #include "product.h"
-#include "report.h"
 
 namespace kvtctl {
 
@@ -12,7 +11,7 @@ ChipConnection::ChipConnection(const std::string &serial) {
     kvt_status status = KVT_OK;
     {
         // The open waits at least half a second, up to 2.5 s when the chip does not answer.
-        const Progress progress("opening the capture chip of " + display_text(serial));
+        const Progress progress("opening the capture chip of " + serial);
         status = kvt_tp7704_rtice_open(handle_);
     }
     if (status != KVT_OK) {

@@ -19,13 +19,13 @@ void use_message_stream(std::FILE *stream, bool progress) {
 std::FILE *message_stream() { return g_stream != nullptr ? g_stream : stderr; }
 
 void say(const std::string &text) {
-    std::fprintf(message_stream(), "kvtctl: %s\n", text.c_str());
+    std::fprintf(message_stream(), "kvtctl: %s\n", display_text(text).c_str());
     std::fflush(message_stream());
 }
 
 Progress::Progress(const std::string &text) {
     if (!g_progress) return;
-    const std::string line = "kvtctl: " + text + "\xE2\x80\xA6";
+    const std::string line = "kvtctl: " + display_text(text) + "\xE2\x80\xA6";
     std::fputs(line.c_str(), message_stream());
     std::fflush(message_stream());
     shown_ = display_width(line);

@@ -13,7 +13,8 @@ namespace kvtctl {
 void use_message_stream(std::FILE *stream, bool progress);
 std::FILE *message_stream();
 
-// "kvtctl: <text>" on a line of its own.
+// "kvtctl: <text>" on a line of its own. Messages quote what users typed and what devices
+// report, so control characters are shown escaped here, as in every text the tool prints.
 void say(const std::string &text);
 
 // Shows "kvtctl: <text>…" while it lives and takes the line back when it goes, so that a slow

@@ -2,7 +2,6 @@
 
 #include "failure.h"
 #include "messages.h"
-#include "report.h"
 
 namespace kvtctl {
 
@@ -42,13 +41,12 @@ namespace {
 // The catalogue itself names the capture model's type: the tool keeps no copy of its table.
 kvt_model_type capture_model() { return kvt_model_detect_type("TP7704"); }
 
-// "TP7704-000001 (TP7704-4K), KX3510-000002 (KX3510-12G)", serial numbers as a terminal shows
-// them safely.
+// "TP7704-000001 (TP7704-4K), KX3510-000002 (KX3510-12G)".
 std::string describe(const std::vector<kvt_model_entry> &entries) {
     std::string text;
     for (const kvt_model_entry &entry : entries) {
         if (!text.empty()) text += ", ";
-        text += display_text(serial_of(entry)) + " (" + model_name(entry.model_type) + ")";
+        text += serial_of(entry) + " (" + model_name(entry.model_type) + ")";
     }
     return text;
 }
@@ -63,7 +61,7 @@ std::string only_product_serial(ProductKind kind) {
     }
     const std::string wanted = kind == ProductKind::capture ? model_name(capture_model()) : "product";
     if (fitting.size() == 1) {
-        const std::string serial = display_text(serial_of(fitting.front()));
+        const std::string serial = serial_of(fitting.front());
         say("using " + (kind == ProductKind::capture ? serial : describe(fitting)) + ", the only " + wanted +
             " attached");
         return serial_of(fitting.front());
