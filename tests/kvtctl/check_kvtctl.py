@@ -126,6 +126,8 @@ def emulate_checks():
         ([], {}, "kvt-emulate: missing PROGRAM"),
         (["--"], {}, "kvt-emulate: missing PROGRAM"),
         (["--list"], {}, "kvt-emulate: unknown option '--list'"),
+        (["--only", "NOPE", "--", "true"], {}, "kvt-emulate: --only takes the serial number of an emulated product"),
+        (["--only"], {}, "kvt-emulate: --only takes the serial number of an emulated product"),
         (["--", "true"], {"KVT_EMU_CHIP_STATE": "/nonexistent/state"},
          "kvt-emulate: KVT_EMU_CHIP_STATE names '/nonexistent/state', whose folder does not exist"),
     ]:
@@ -196,6 +198,12 @@ def picking_checks():
     for words in (["info"], ["name"]):
         refused(words, 2, "2 products are attached: TP7704-000001 (TP7704-4K), KX3510-000002 (KX3510-12G); "
                           "give the SERIAL of one")
+    # With the capture device alone attached, info needs no SERIAL either.
+    result = subprocess.run([args.kvt_emulate, "--only", CAPTURE, "--", args.kvtctl, "--json", "info"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+    check(result.returncode == 0 and json.loads(result.stdout or "{}").get("serial_number") == CAPTURE and
+          result.stderr == "kvtctl: using TP7704-000001 (TP7704-4K), the only product attached\n",
+          "kvt-emulate --only %s -- kvtctl --json info: %d %r" % (CAPTURE, result.returncode, result.stderr))
 
 
 def display_columns(text):
