@@ -6,27 +6,24 @@ errors and bad files refused with exit status 2 without changing anything on the
 import argparse
 import json
 import os
+import pty
+import select
 import subprocess
 import sys
+import unicodedata
+
+from checks import check, verdict
 
 CAPTURE = "TP7704-000001"
 SWITCHER = "KX3510-000002"
 
-failures = []
 args = None
 
 
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, file=sys.stderr)
-    return condition
-
-
-def kvtctl(*words, stdin="", env=None):
+def kvtctl(*words, stdin="", env=None, cwd=None):
     cmd = ([args.wine_run] if args.wine_run else []) + [args.kvtctl] + list(words)
-    result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                            timeout=60, env=env)
+    result = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, encoding="utf-8",
+                            errors="replace", timeout=60, env=env, cwd=cwd)
     return result.returncode, result.stdout.replace("\r\n", "\n"), result.stderr.replace("\r\n", "\n")
 
 
@@ -72,10 +69,11 @@ def offline_checks():
         (["list", "--colour"], "unknown option '--colour' (see 'kvtctl list --help')"),
         (["--colour", "list"], "unknown option '--colour' (see 'kvtctl --help')"),
         (["list", "extra"], "unexpected argument 'extra'"),
-        (["info"], "missing SERIAL"),
         (["list", "--slot", "1"], "'list' takes no option '--slot'"),
         (["info", "X", "--yes"], "'info' takes no option '--yes'"),
         (["name", "X", "a" * 25], "1 to 24 bytes"),
+        # What a message quotes is shown with control characters escaped, as device text is.
+        (["name", "X", "\x1b[2J" + "a" * 22], "'\\x1B[2J%s' has 26" % ("a" * 22)),
         (["codec", "X", "set"], "needs at least one SETTING=VALUE"),
         (["codec", "X", "set", "headphone"], "SETTING=VALUE"),
         (["codec", "X", "set", "bass=3"], "unknown codec setting 'bass'"),
@@ -96,11 +94,30 @@ def offline_checks():
     ]:
         refused(words, 2, fragment)
 
+    unicode_checks()
+
     # With nothing attached the list is empty and a serial number is not found.
     if args.offline:
         check(doc("list") == {"products": []}, "kvtctl --json list with nothing attached")
         check(ok("list") == "products: none\n", "kvtctl list with nothing attached")
         refused(["info", "NOPE"], 1, "KVT_ERR_NOT_FOUND")
+        refused(["info"], 2, "no product is attached")
+        refused(["codec", "set", "line-mute=on"], 2, "no TP7704-4K is attached")
+
+
+def unicode_checks():
+    """Words and file names outside ASCII reach the tool whole, as UTF-8 (kvtctl.exe reads the wide
+    command line and opens files by their wide names): a name's limit counts its UTF-8 bytes, and a
+    file named in Japanese is read (and refused for its size, before any device is looked for)."""
+    for name, status, fragment in (("\u65e5" * 8, 1, "KVT_ERR_NOT_FOUND"), ("\u65e5" * 9, 2, "has 27"),
+                                   ("\u00e9" * 13, 2, "'%s' has 26" % ("\u00e9" * 13))):
+        refused(["name", "X", name], status, fragment)
+    file_name = "\u65e5\u672c.bin"
+    with open(os.path.join(args.work, file_name), "wb") as f:
+        f.write(bytes(200))
+    rc, out, err = kvtctl("edid", "X", "import", file_name, cwd=args.work)
+    check(rc == 2 and "'%s'" % file_name in err and "200 bytes" in err and "cannot read" not in err,
+          "kvtctl edid X import %s: %d %r" % (file_name, rc, err))
 
 
 def emulate_checks():
@@ -109,6 +126,8 @@ def emulate_checks():
         ([], {}, "kvt-emulate: missing PROGRAM"),
         (["--"], {}, "kvt-emulate: missing PROGRAM"),
         (["--list"], {}, "kvt-emulate: unknown option '--list'"),
+        (["--only", "NOPE", "--", "true"], {}, "kvt-emulate: --only takes the serial number of an emulated product"),
+        (["--only"], {}, "kvt-emulate: --only takes the serial number of an emulated product"),
         (["--", "true"], {"KVT_EMU_CHIP_STATE": "/nonexistent/state"},
          "kvt-emulate: KVT_EMU_CHIP_STATE names '/nonexistent/state', whose folder does not exist"),
     ]:
@@ -156,13 +175,97 @@ def device_checks():
     check(doc("name", SWITCHER, odd)["name"] == odd and doc("list")["products"][1]["name"] == odd,
           "a name with quotes, a backslash, a tab and a non-ASCII letter")
 
+    picking_checks()
+    output_checks()
     codec_checks()
     chip_checks()
+    progress_checks()
     edid_checks()
     config_checks()
     refusal_checks()
     partial_chip_checks()
     restore_checks()
+
+
+def picking_checks():
+    """SERIAL left out: the only capture device beside the switcher serves the capture commands,
+    and says so; a command for any model finds two products and lists them."""
+    for words in (["codec"], ["chip"], ["config"], ["edid", "list"], ["config", "get"]):
+        rc, out, err = kvtctl("--json", *words)
+        check(rc == 0 and json.loads(out or "{}") == doc(*(words[:1] + [CAPTURE] + words[1:])) and
+              err == "kvtctl: using TP7704-000001, the only TP7704-4K attached\n",
+              "kvtctl --json %s without SERIAL: %d %r" % (" ".join(words), rc, err))
+    for words in (["info"], ["name"]):
+        refused(words, 2, "2 products are attached: TP7704-000001 (TP7704-4K), KX3510-000002 (KX3510-12G); "
+                          "give the SERIAL of one")
+    # With the capture device alone attached, info needs no SERIAL either.
+    result = subprocess.run([args.kvt_emulate, "--only", CAPTURE, "--", args.kvtctl, "--json", "info"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+    check(result.returncode == 0 and json.loads(result.stdout or "{}").get("serial_number") == CAPTURE and
+          result.stderr == "kvtctl: using TP7704-000001 (TP7704-4K), the only product attached\n",
+          "kvt-emulate --only %s -- kvtctl --json info: %d %r" % (CAPTURE, result.returncode, result.stderr))
+
+
+def display_columns(text):
+    """Columns a terminal gives the text: wide and fullwidth characters take two."""
+    return sum(0 if unicodedata.combining(c) else 2 if unicodedata.east_asian_width(c) in "WF" else 1
+               for c in text)
+
+
+def output_checks():
+    # A result that cannot be written is a failure, said on standard error.
+    with open("/dev/full", "w") as full:
+        for words in (["list"], ["--json", "info", CAPTURE], ["--help"], ["--version"]):
+            result = subprocess.run([args.kvtctl] + words, stdout=full, stderr=subprocess.PIPE, text=True,
+                                    timeout=60)
+            check(result.returncode == 1 and
+                  result.stderr == "kvtctl: cannot write the output: No space left on device\n",
+                  "kvtctl %s > /dev/full: %d %r" % (" ".join(words), result.returncode, result.stderr))
+    versions = ok("--version").splitlines()
+    check(len(versions) == 2 and versions[0].startswith("kvtctl 1.") and versions[1].startswith("kvt_comm 1."),
+          "kvtctl --version: %r" % versions)
+    check(doc("version") == {"kvtctl_version": versions[0].split()[1], "library_version": versions[1].split()[1]},
+          "kvtctl --json version: %r" % doc("version"))
+    # Text from a device cannot drive the terminal: control characters are shown escaped, while
+    # the JSON document carries the bytes themselves.
+    for name, shown in (("e\x1b[31mvil", "e\\x1B[31mvil"), ("bell\x07\x7f", "bell\\x07\\x7F"),
+                        ("c1\u009b2J", "c1\\u009B2J")):
+        ok("name", SWITCHER, name)
+        check(doc("list")["products"][1]["name"] == name and ok("list").splitlines()[-1].endswith("  " + shown),
+              "kvtctl list with the name %r: %r" % (name, ok("list")))
+        check(ok("name", SWITCHER).endswith("name:          %s\n" % shown), "kvtctl name with %r" % name)
+    ok("name", SWITCHER, "Desk switcher")
+
+
+def on_terminal(*words):
+    """Runs kvtctl with standard error on a terminal; returns its exit status and what the
+    terminal received."""
+    master, slave = pty.openpty()
+    proc = subprocess.Popen([args.kvtctl] + list(words), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=slave)
+    os.close(slave)
+    received = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], 30)
+        try:
+            chunk = os.read(master, 4096) if ready else b""
+        except OSError:  # the terminal is gone once the program has ended
+            chunk = b""
+        if not chunk:
+            break
+        received += chunk
+    os.close(master)
+    return proc.wait(timeout=60), received.decode("utf-8", "replace")
+
+
+def progress_checks():
+    """Opening the chip takes half a second or more: a person at a terminal is told, and the line
+    is taken back once the chip is open; --json adds nothing."""
+    line = "kvtctl: opening the capture chip of TP7704-000001\u2026"
+    for words, shown in ((["chip", CAPTURE], line + "\r" + " " * display_columns(line) + "\r"),
+                         (["--json", "chip", CAPTURE], "")):
+        rc, received = on_terminal(*words)
+        check(rc == 0 and received == shown, "kvtctl %s on a terminal: %d %r" % (" ".join(words), rc, received))
 
 
 def snapshot():
@@ -333,6 +436,11 @@ def edid_checks():
     before = doc("edid", CAPTURE, "list")
     refused(["edid", CAPTURE, "import", files[1]], 1, "KVT_ERR_NO_FREE_SLOT (every EDID slot 1 to 5 is named")
     check(doc("edid", CAPTURE, "list") == before, "an import without a free slot changed the slots")
+    # Columns stay straight by display width with accented (slot 4) and CJK names.
+    doc("edid", CAPTURE, "import", files[1], "--slot", "3", "--name", "\u65e5\u672c\u8a9e\u30e2\u30cb\u30bf\u30fc")
+    table = ok("edid", CAPTURE, "list").splitlines()[3:]
+    starts = set(display_columns(line[:line.rindex("  ") + 2]) for line in table)
+    check(len(table) == 7 and len(starts) == 1, "kvtctl edid list columns: %r" % table)
 
 
 def config_checks():
@@ -355,6 +463,9 @@ def refusal_checks():
     empty = os.path.join(args.work, "empty.bin")
     open(empty, "wb").close()
     good = os.path.join(args.work, "sample-1.bin")
+    fifo = os.path.join(args.work, "edid.fifo")
+    if not os.path.exists(fifo):
+        os.mkfifo(fifo)
     before = snapshot()
     for words, fragment in [
         (["codec", CAPTURE, "set", "headphone=-3", "bass=1"], "unknown codec setting 'bass'"),
@@ -365,6 +476,11 @@ def refusal_checks():
         (["edid", CAPTURE, "import", big], "is larger than 512 bytes"),
         (["edid", CAPTURE, "import", empty], "has 0 bytes"),
         (["edid", CAPTURE, "rx-set", short], "has 200 bytes"),
+        (["edid", CAPTURE, "import", fifo], "cannot read '%s': not a regular file" % fifo),
+        (["edid", CAPTURE, "rx-set", args.work], "cannot read '%s': not a regular file" % args.work),
+        (["codec", CAPTURE, "set", "headphone=0x1p3"], "headphone volume must be a level"),
+        (["codec", CAPTURE, "set", "line=1e1"], "line volume must be a level"),
+        (["chip", CAPTURE, "set", "uac-gain=0x10"], "uac-gain must be a whole number from -72 to 30"),
         (["edid", CAPTURE, "import", good, "--slot", "6"], "--slot must be a whole number from 0 to 5"),
         (["edid", CAPTURE, "import", good, "--name", "n" * 32], "1 to 31 bytes"),
         (["edid", CAPTURE, "default", "6"], "SLOT must be a whole number from 0 to 5"),
@@ -398,11 +514,7 @@ def main():
     if not args.offline:
         device_checks()
         emulate_checks()
-    if failures:
-        print("%d check(s) failed" % len(failures), file=sys.stderr)
-        return 1
-    print("kvtctl checks passed")
-    return 0
+    return verdict("kvtctl checks")
 
 
 if __name__ == "__main__":

@@ -31,6 +31,41 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsValidUtf8) {
     for (const Case &c : cases) EXPECT_EQ(json_string(c.bytes), c.json) << c.json;
 }
 
+TEST(DisplayText, EscapesWhatCouldDriveATerminalAndKeepsTheRest) {
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"Stage left", "Stage left"},
+        {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
+        {"a\x1b[2Jb", "a\\x1B[2Jb"},
+        {"tab\tnl\n\x7f", "tab\\x09nl\\x0A\\x7F"},
+        {"csi \xc2\x9b", "csi \\u009B"},         // C1 control in UTF-8
+        {"latin1 \xe9!", "latin1 \\xE9!"},        // not UTF-8
+        {"cut \xe6\x97", "cut \\xE6\\x97"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(display_text(c.bytes), c.shown) << c.shown;
+}
+
+TEST(DisplayWidth, CountsTerminalColumns) {
+    struct Case {
+        std::string text;
+        std::size_t width;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},
+        {"Studio", 6},
+        {"caf\xc3\xa9", 4},                                   // precomposed e acute
+        {"cafe\xcc\x81", 4},                                  // e and a combining acute accent
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},      // three CJK ideographs
+        {"\xef\xbc\xa1", 2},                                 // fullwidth A
+        {"\xea\xb0\x80", 2},                                 // a Hangul syllable
+        {"\xe9x", 2},                                        // an invalid byte counts one
+    };
+    for (const Case &c : cases) EXPECT_EQ(display_width(c.text), c.width) << c.text;
+}
+
 Node sample_report() {
     Node report = Node::object();
     report.add("serial_number", Node::text("KVT-1"));

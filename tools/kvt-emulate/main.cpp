@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +43,9 @@ const Emulated emulated_products[] = {
 
 void usage(std::FILE *stream) {
     std::fputs(
-        "usage: kvt-emulate [--] PROGRAM [ARGUMENTS...]\n"
+        "usage: kvt-emulate [--only SERIAL]... [--] PROGRAM [ARGUMENTS...]\n"
         "\n"
-        "Runs PROGRAM with emulated products attached:\n",
+        "Runs PROGRAM with emulated products attached (with --only, just the ones named):\n",
         stream);
     for (const Emulated &product : emulated_products) {
         const kvt_emu::ProductSetup setup = kvt_emu::catalogue_product(product.model_type, product.serial);
@@ -106,11 +107,28 @@ int run_program(const std::vector<char *> &program) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 
+bool is_emulated(const std::string &serial) {
+    for (const Emulated &product : emulated_products) {
+        if (serial == product.serial) return true;
+    }
+    return false;
+}
+
 int emulate(int argc, char **argv) {
     int first = 1;
     if (first < argc && (std::strcmp(argv[first], "--help") == 0 || std::strcmp(argv[first], "-h") == 0)) {
         usage(stdout);
         return 0;
+    }
+    std::vector<std::string> only;
+    while (first < argc && std::strcmp(argv[first], "--only") == 0) {
+        if (first + 1 >= argc || !is_emulated(argv[first + 1])) {
+            std::fprintf(stderr, "kvt-emulate: --only takes the serial number of an emulated product\n\n");
+            usage(stderr);
+            return 2;
+        }
+        only.emplace_back(argv[first + 1]);
+        first += 2;
     }
     if (first < argc && std::strcmp(argv[first], "--") == 0) ++first;
     if (first >= argc || argv[first][0] == '-') {
@@ -140,6 +158,7 @@ int emulate(int argc, char **argv) {
 
     kvt_emu::Testbed testbed;
     for (const Emulated &product : emulated_products) {
+        if (!only.empty() && std::find(only.begin(), only.end(), product.serial) == only.end()) continue;
         kvt_emu::ProductSetup setup = kvt_emu::catalogue_product(product.model_type, product.serial);
         setup.state.name = product.name;
         testbed.add(setup);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "failure.h"
 
@@ -55,6 +57,8 @@ CommandLine parse_command_line(const std::vector<std::string> &args) {
             line.yes = true;
         } else if (arg == "--help" || arg == "-h") {
             line.help = true;
+        } else if (arg == "--version" && line.command.empty()) {
+            line.version = true;
         } else if (arg.rfind("--", 0) == 0) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
@@ -89,7 +93,21 @@ void Output::report(const Node &node) {
         node.write_text(text);
     }
     std::fputs(text.c_str(), stream_);
-    std::fflush(stream_);
+    finish_output(stream_);
+}
+
+void finish_output(std::FILE *stream) {
+    if (std::fflush(stream) != 0 || std::ferror(stream)) {
+        const int error = errno;
+        std::clearerr(stream);
+        throw Failure{exit_failed, std::string("cannot write the output: ") + std::strerror(error)};
+    }
+}
+
+bool serial_given(const Command &command, const CommandLine &line) {
+    if (command.product == ProductKind::none || line.words.empty()) return false;
+    const std::vector<std::string> &actions = command.actions;
+    return std::find(actions.begin(), actions.end(), line.words.front()) == actions.end();
 }
 
 const std::string &Context::word(std::size_t index, const char *what) const {
@@ -123,6 +141,7 @@ void print_overview(std::FILE *stream) {
         "kvtctl: configure the maker's USB video products through kvt_comm.\n"
         "\n"
         "usage: kvtctl [--json] [--verbose] COMMAND [ARGUMENTS]\n"
+        "       kvtctl --version\n"
         "\n"
         "commands:\n",
         stream);
@@ -135,14 +154,24 @@ void print_overview(std::FILE *stream) {
         "\n"
         "options:\n"
         "  --json     print the result of a read command as one JSON document\n"
-        "  --verbose  show the library's own trace lines (on standard error)\n"
+        "  --verbose  show the library's own trace and error lines (on standard error)\n"
         "  --help     show this text, or a command's arguments and settings: kvtctl COMMAND --help\n"
+        "  --version  show the versions of kvtctl and of the kvt_comm library in use\n"
         "\n"
-        "SERIAL is a product's USB serial number, as 'kvtctl list' shows it.\n"
+        "SERIAL is a product's USB serial number, as 'kvtctl list' shows it. It may be left out\n"
+        "when only one product of the kind the command works on is attached (for codec, chip,\n"
+        "edid, config and restore a capture device); kvtctl then says on standard error which\n"
+        "product it uses.\n"
+        "\n"
         "Exit status: 0 done; 1 the library or the device failed (the message names the status\n"
-        "code), an output file could not be written or a restore or an import into EDID slot 0\n"
-        "was not confirmed; 2 wrong command line or input file (nothing was changed).\n",
+        "code), the output or an output file could not be written or a restore or an import into\n"
+        "EDID slot 0 was not confirmed; 2 wrong command line or input file, or SERIAL left out with\n"
+        "no product or several of the kind attached (nothing was changed).\n",
         stream);
+}
+
+void print_versions(std::FILE *stream) {
+    std::fprintf(stream, "kvtctl %s\nkvt_comm %s\n", KVTCTL_VERSION, kvt_comm_get_version_string());
 }
 
 void print_command_help(std::FILE *stream, const Command &command) {

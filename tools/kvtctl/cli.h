@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "product.h"
 #include "report.h"
 
 namespace kvtctl {
@@ -19,6 +20,7 @@ struct CommandLine {
     bool verbose = false;
     bool yes = false;
     bool help = false;
+    bool version = false;
 };
 
 // Options that take a value; every other word starting with "--" is a switch or an error.
@@ -29,6 +31,7 @@ CommandLine parse_command_line(const std::vector<std::string> &args);
 class Output {
 public:
     Output(std::FILE *stream, bool json) : stream_(stream), json_(json) {}
+    // Exit status 1 when the report cannot be written (a full disk, a closed pipe).
     void report(const Node &node);
 
 private:
@@ -55,14 +58,28 @@ struct Command {
     const char *details;   // the rest of the command's --help text
     std::vector<std::string> options;  // value options the command accepts, without "--"
     bool asks_confirmation;            // accepts --yes
+    // The product its first word, SERIAL, names. SERIAL may be left out: then the command has no
+    // words, or its first word is one of actions, and the only attached product of the kind is
+    // used.
+    ProductKind product;
+    std::vector<std::string> actions;
     void (*run)(Context &context);
 };
 
 const std::vector<Command> &commands();
 const Command *find_command(const std::string &name);
 
+// Whether the command line gives SERIAL as the command's first word.
+bool serial_given(const Command &command, const CommandLine &line);
+
 void print_overview(std::FILE *stream);
 void print_command_help(std::FILE *stream, const Command &command);
+// The tool's and the library's versions, for --version.
+void print_versions(std::FILE *stream);
+
+// Flushes what was written to the stream; exit status 1 with a message when it could not be
+// written.
+void finish_output(std::FILE *stream);
 
 // The commands, one entry point each (defined by the command files).
 void run_version(Context &context);

@@ -11,7 +11,7 @@ namespace {
 
 std::string device_name(const OpenProduct &product) {
     char name[KVT_FRAME_SIZE] = {};
-    check(kvt_device_get_name(product.device(), name, static_cast<int32_t>(sizeof name)),
+    check_device(kvt_device_get_name(product.device(), name, static_cast<int32_t>(sizeof name)),
           "cannot read the name of " + product.serial());
     return name;
 }
@@ -45,9 +45,9 @@ void run_info(Context &context) {
     OpenProduct product(entry);
     kvt_version_info versions;
     std::memset(&versions, 0, sizeof versions);
-    check(kvt_device_get_info(product.device(), &versions), "cannot read the firmware versions of " + serial);
+    check_device(kvt_device_get_info(product.device(), &versions), "cannot read the firmware versions of " + serial);
     char product_string[sizeof entry.info.product] = {};
-    check(kvt_device_get_product_name(product.device(), product_string, static_cast<int32_t>(sizeof product_string)),
+    check_device(kvt_device_get_product_name(product.device(), product_string, static_cast<int32_t>(sizeof product_string)),
           "cannot read the product string of " + serial);
 
     Node report = Node::object();
@@ -75,7 +75,7 @@ void run_name(Context &context) {
     const kvt_model_entry entry = find_product(serial);
     OpenProduct product(entry);
     if (renaming) {
-        check(kvt_device_set_name(product.device(), context.line.words[1].c_str()), "cannot rename " + serial);
+        check_device(kvt_device_set_name(product.device(), context.line.words[1].c_str()), "cannot rename " + serial);
     }
     Node report = Node::object();
     report.add("serial_number", Node::text(serial_of(entry)));

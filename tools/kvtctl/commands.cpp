@@ -19,12 +19,14 @@ const std::vector<Command> &commands() {
         {"list", "list", "list the attached products: model, serial number, product string, name",
          "Products of every recognised model are listed. The name is the user-visible name kept by\n"
          "the device; it shows as '-' when the device cannot be opened (another program holds it).\n",
-         {}, false, run_list},
-        {"info", "info SERIAL", "show a product's firmware versions, control flag, name and product string",
-         "controllable is 'no' when the device has its control lock set.\n", {}, false, run_info},
-        {"name", "name SERIAL [NEW]", "show a product's name, or give it a new one (1 to 24 bytes)",
-         "The name is read back from the device after a change.\n", {}, false, run_name},
-        {"codec", "codec SERIAL [set SETTING=VALUE... | reset]", "show or change the audio codec of a capture device",
+         {}, false, ProductKind::none, {}, run_list},
+        {"info", "info [SERIAL]", "show a product's firmware versions, control flag, name and product string",
+         "controllable is 'no' when the device has its control lock set.\n", {}, false, ProductKind::any, {},
+         run_info},
+        {"name", "name [SERIAL [NEW]]", "show a product's name, or give it a new one (1 to 24 bytes)",
+         "The name is read back from the device after a change. A new name needs SERIAL before it.\n",
+         {}, false, ProductKind::any, {}, run_name},
+        {"codec", "codec [SERIAL] [set SETTING=VALUE... | reset]", "show or change the audio codec of a capture device",
          "Without an action the codec state is shown; after a change the new state is shown.\n"
          "A volume's level counts its 1.5 dB steps from 0 dB (-4 is -6.0 dB).\n"
          "\n"
@@ -38,8 +40,8 @@ const std::vector<Command> &commands() {
          "'reset' returns the codec to its factory settings.\n"
          "\n"
          "example: kvtctl codec SERIAL set headphone=-6 line-mute=on mixer-2=off\n",
-         {}, false, run_codec},
-        {"chip", "chip SERIAL [set SETTING=VALUE...]", "show or change the capture chip's settings",
+         {}, false, ProductKind::capture, {"set", "reset"}, run_codec},
+        {"chip", "chip [SERIAL] [set SETTING=VALUE...]", "show or change the capture chip's settings",
          "Shows the chip's customer version, its USB, UVC and UAC names, the HDMI input timing (a\n"
          "one-line summary and every field), the audio gains and mixer sources, the EDID mode and\n"
          "the colour range. A field the chip cannot report shows as '-' and the exit status is 1.\n"
@@ -56,8 +58,8 @@ const std::vector<Command> &commands() {
          "                     'set as', the name it was set by\n"
          "\n"
          "example: kvtctl chip SERIAL set edid-mode=bypass uac-gain=-6\n",
-         {}, false, run_chip},
-        {"edid", "edid SERIAL ACTION ... | edid decode FILE",
+         {}, false, ProductKind::capture, {"set"}, run_chip},
+        {"edid", "edid [SERIAL] ACTION ... | edid decode FILE",
          "manage the EDID slots in the chip's flash and the receiver's EDID, or decode an EDID file",
          "actions:\n"
          "  list                                   the six slots: name, monitor, preferred mode, default\n"
@@ -79,16 +81,18 @@ const std::vector<Command> &commands() {
          "fails a check is refused before anything is written (exit status 2); --force writes it\n"
          "anyway, saying which checks it overrides, but never a file of another size. 'decode'\n"
          "shows what the fields say and ends with exit status 2 when a check fails.\n",
-         {"slot", "name", "force"}, true, run_edid},
-        {"config", "config SERIAL [get | set BYTE...]", "show or write the configuration data in the chip's flash",
+         {"slot", "name", "force"}, true, ProductKind::capture,
+         {"list", "show", "import", "export", "default", "rx-get", "rx-set"}, run_edid},
+        {"config", "config [SERIAL] [get | set BYTE...]", "show or write the configuration data in the chip's flash",
          "'set' writes 1 to 27 byte values (decimal or 0x hexadecimal), replacing the stored data;\n"
          "the data read back holds all 27 bytes of the field.\n",
-         {}, false, run_config},
-        {"restore", "restore SERIAL [--yes]", "restore a capture device to its factory state",
+         {}, false, ProductKind::capture, {"get", "set"}, run_config},
+        {"restore", "restore [SERIAL] [--yes]", "restore a capture device to its factory state",
          "Returns the capture chip to its defaults, resets the audio codec and writes the factory\n"
          "configuration data. Asks for confirmation on standard input unless --yes is given.\n",
-         {}, true, run_restore},
-        {"version", "version", "show the version of the kvt_comm library in use", "", {}, false, run_version},
+         {}, true, ProductKind::capture, {}, run_restore},
+        {"version", "version", "show the versions of kvtctl and of the kvt_comm library in use", "", {}, false,
+         ProductKind::none, {}, run_version},
     };
     return table;
 }
@@ -96,6 +100,7 @@ const std::vector<Command> &commands() {
 void run_version(Context &context) {
     context.at_most(0);
     Node report = Node::object();
+    report.add("kvtctl_version", Node::text(KVTCTL_VERSION));
     report.add("library_version", Node::text(kvt_comm_get_version_string()));
     context.out.report(report);
 }

@@ -3,17 +3,21 @@
 #include <cctype>
 #include <cstdio>
 
+#include "messages.h"
+#include "report.h"
 #include "terminal.h"
 
 namespace kvtctl {
 
 bool confirmed(const std::string &question) {
-    std::fprintf(stderr, "%s [y/N] ", question.c_str());
-    std::fflush(stderr);
+    std::FILE *const stream = message_stream();
+    // The question quotes what users typed (a serial number, a file name): shown escaped.
+    std::fprintf(stream, "%s [y/N] ", display_text(question).c_str());
+    std::fflush(stream);
     char answer[16] = {};
     const bool answered = std::fgets(answer, sizeof answer, stdin) != nullptr;
     // Only a terminal echoes the answer and its line end; otherwise end the question's line here.
-    if (!answered || !input_is_terminal()) std::fputc('\n', stderr);
+    if (!answered || !is_terminal(stdin)) std::fputc('\n', stream);
     if (!answered) return false;
     std::string word(answer);
     while (!word.empty() && (word.back() == '\n' || word.back() == '\r')) word.pop_back();

@@ -15,14 +15,14 @@ const StatusEntry status_table[] = {
     {KVT_ERR_INVALID_PARAM, "KVT_ERR_INVALID_PARAM", "a value was refused by the library"},
     {KVT_ERR_NO_MEMORY, "KVT_ERR_NO_MEMORY", nullptr},
     {KVT_ERR_NOT_FOUND, "KVT_ERR_NOT_FOUND", "'kvtctl list' shows the attached products"},
-    {KVT_ERR_TIMEOUT, "KVT_ERR_TIMEOUT", "the device did not answer in time"},
+    {KVT_ERR_TIMEOUT, "KVT_ERR_TIMEOUT", nullptr},
     {KVT_ERR_BAD_RESPONSE, "KVT_ERR_BAD_RESPONSE", "the device sent an answer the library cannot read"},
     {KVT_ERR_NO_FREE_SLOT, "KVT_ERR_NO_FREE_SLOT", "every EDID slot 1 to 5 is named; choose one with --slot"},
     {KVT_ERR_VERSION, "KVT_ERR_VERSION", nullptr},
     {KVT_ERR_NOT_READY, "KVT_ERR_NOT_READY", nullptr},
-    {KVT_ERR_USB_IO, "KVT_ERR_USB_IO", "the USB transfer failed; is the device still attached?"},
+    {KVT_ERR_USB_IO, "KVT_ERR_USB_IO", "the device did not take the request or did not answer it over USB"},
     {KVT_ERR_USB_OPEN, "KVT_ERR_USB_OPEN", "the device could not be opened; check its access rights"},
-    {KVT_ERR_USB_CLAIM, "KVT_ERR_USB_CLAIM", "another program is using the device"},
+    {KVT_ERR_USB_CLAIM, "KVT_ERR_USB_CLAIM", "another program holds the device; close it and try again"},
     {KVT_ERR_NETWORK, "KVT_ERR_NETWORK", nullptr},
     {KVT_ERR_CHIP_SDK, "KVT_ERR_CHIP_SDK", "run with --verbose to see the chip SDK's trace"},
 };
@@ -45,12 +45,27 @@ void usage_error(const std::string &message) {
     throw Failure{exit_usage, message};
 }
 
-void check(kvt_status status, const std::string &what) {
-    if (status == KVT_OK) return;
+namespace {
+
+[[noreturn]] void fail(kvt_status status, const std::string &what, const std::string &detail) {
     std::string message = what + ": " + status_name(status);
+    if (!detail.empty()) message += ": " + detail;
     const StatusEntry *entry = find_status(status);
     if (entry != nullptr && entry->hint != nullptr) message += " (" + std::string(entry->hint) + ")";
     throw Failure{exit_failed, message};
+}
+
+}  // namespace
+
+void check(kvt_status status, const std::string &what) {
+    if (status != KVT_OK) fail(status, what, "");
+}
+
+void check_device(kvt_status status, const std::string &what) {
+    if (status == KVT_OK) return;
+    char detail[128] = {};
+    kvt_device_get_last_error(detail, static_cast<int32_t>(sizeof detail));
+    fail(status, what, detail);
 }
 
 }  // namespace kvtctl

@@ -28,4 +28,9 @@ std::string status_name(kvt_status status);
 // Throws when status is not KVT_OK: "<what>: <status name>", plus a hint when there is one.
 void check(kvt_status status, const std::string &what);
 
+// The same for a call of the device access layer (kvt_device_get_info, _get_name,
+// _get_product_name, _set_name), which says in its last-error text which step failed: the text
+// follows the status name ("KVT_ERR_USB_IO: Failed to receive device info response").
+void check_device(kvt_status status, const std::string &what);
+
 }  // namespace kvtctl

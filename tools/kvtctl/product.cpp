@@ -1,6 +1,7 @@
 #include "product.h"
 
 #include "failure.h"
+#include "messages.h"
 
 namespace kvtctl {
 
@@ -35,9 +36,47 @@ kvt_model_entry find_product(const std::string &serial) {
     return {};
 }
 
+namespace {
+
+// The catalogue itself names the capture model's type: the tool keeps no copy of its table.
+kvt_model_type capture_model() { return kvt_model_detect_type("TP7704"); }
+
+// "TP7704-000001 (TP7704-4K), KX3510-000002 (KX3510-12G)".
+std::string describe(const std::vector<kvt_model_entry> &entries) {
+    std::string text;
+    for (const kvt_model_entry &entry : entries) {
+        if (!text.empty()) text += ", ";
+        text += serial_of(entry) + " (" + model_name(entry.model_type) + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string only_product_serial(ProductKind kind) {
+    const std::vector<kvt_model_entry> attached = scan_products();
+    std::vector<kvt_model_entry> fitting;
+    for (const kvt_model_entry &entry : attached) {
+        if (kind != ProductKind::capture || entry.model_type == capture_model()) fitting.push_back(entry);
+    }
+    const std::string wanted = kind == ProductKind::capture ? model_name(capture_model()) : "product";
+    if (fitting.size() == 1) {
+        const std::string serial = serial_of(fitting.front());
+        say("using " + (kind == ProductKind::capture ? serial : describe(fitting)) + ", the only " + wanted +
+            " attached");
+        return serial_of(fitting.front());
+    }
+    if (fitting.empty()) {
+        usage_error("no " + wanted + " is attached" +
+                    (attached.empty() ? std::string() : " (attached: " + describe(attached) + ")"));
+    }
+    const std::string several = kind == ProductKind::capture ? wanted + " devices" : "products";
+    usage_error(std::to_string(fitting.size()) + " " + several + " are attached: " + describe(fitting) +
+                "; give the SERIAL of one");
+}
+
 void require_capture_model(const kvt_model_entry &entry, const std::string &command) {
-    // The catalogue itself names the capture model's type: the tool keeps no copy of its table.
-    const kvt_model_type capture = kvt_model_detect_type("TP7704");
+    const kvt_model_type capture = capture_model();
     if (entry.model_type != capture) {
         usage_error("'" + command + "' works on the " + model_name(capture) + " only; " + serial_of(entry) +
                     " is a " + model_name(entry.model_type));

@@ -9,6 +9,13 @@
 
 namespace kvtctl {
 
+// What a command works on.
+enum class ProductKind {
+    none,     // no product (list, version)
+    any,      // a product of any recognised model (info, name)
+    capture,  // the capture model, which alone has a codec and a chip
+};
+
 // Every recognised product attached now.
 std::vector<kvt_model_entry> scan_products();
 
@@ -18,6 +25,10 @@ std::string model_name(kvt_model_type type);
 
 // The product with this serial number; KVT_ERR_NOT_FOUND (exit status 1) when none has it.
 kvt_model_entry find_product(const std::string &serial);
+
+// The serial number of the only attached product of the kind, which is said on standard error
+// ("using ..."); with none or several a usage error that lists the attached products.
+std::string only_product_serial(ProductKind kind);
 
 // A usage error unless the product is the capture model, which alone has a codec and a chip.
 void require_capture_model(const kvt_model_entry &entry, const std::string &command);

@@ -67,14 +67,17 @@ const Node *Node::find(const std::string &key) const {
 
 namespace {
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when the bytes there are not one
-// (overlong forms, surrogates and code points above U+10FFFF count as invalid).
-std::size_t utf8_sequence_length(const std::string &text, std::size_t i) {
+// Length of the valid UTF-8 sequence starting at text[i], with its code point, or 0 when the
+// bytes there are not one (overlong forms, surrogates and code points above U+10FFFF count as
+// invalid).
+std::size_t decode_utf8(const std::string &text, std::size_t i, unsigned long &code) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
-    unsigned long code;
-    if (lead < 0x80) return 1;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         code = lead & 0x1F;
@@ -97,6 +100,29 @@ std::size_t utf8_sequence_length(const std::string &text, std::size_t i) {
     if (overlong || surrogate || code > 0x10FFFF) return 0;
     return length;
 }
+
+struct CodeRange {
+    unsigned long first;
+    unsigned long last;
+};
+
+bool in_ranges(unsigned long code, const CodeRange *begin, const CodeRange *end) {
+    return std::any_of(begin, end, [code](const CodeRange &range) { return code >= range.first && code <= range.last; });
+}
+
+// East Asian wide and fullwidth characters: Hangul Jamo, CJK symbols and ideographs, kana,
+// Hangul syllables, compatibility forms, fullwidth forms, pictographs.
+const CodeRange wide_ranges[] = {
+    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+};
+
+// Combining marks, zero-width spaces and joiners, variation selectors: drawn on the character before.
+const CodeRange zero_width_ranges[] = {
+    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+};
 
 std::string format_real(double value, int decimals) {
     char buffer[64];
@@ -123,7 +149,7 @@ void write_table(const Node &rows, std::string &out, int indent) {
         std::string header = label_of(column);
         std::transform(header.begin(), header.end(), header.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        widths.push_back(header.size());
+        widths.push_back(display_width(header));
         if (cells.empty()) cells.emplace_back();
         cells.front().push_back(header);
     }
@@ -132,7 +158,7 @@ void write_table(const Node &rows, std::string &out, int indent) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Node *value = row.find(columns[c]);
             line.push_back(value != nullptr ? value->scalar_text() : "");
-            widths[c] = std::max(widths[c], line.back().size());
+            widths[c] = std::max(widths[c], display_width(line.back()));
         }
         cells.push_back(std::move(line));
     }
@@ -140,7 +166,7 @@ void write_table(const Node &rows, std::string &out, int indent) {
         std::string text(static_cast<std::size_t>(indent), ' ');
         for (std::size_t c = 0; c < line.size(); ++c) {
             text += line[c];
-            if (c + 1 < line.size()) pad_to(text, widths[c] + 2, line[c].size());
+            if (c + 1 < line.size()) pad_to(text, widths[c] + 2, display_width(line[c]));
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         out += text;
@@ -172,7 +198,8 @@ std::string json_string(const std::string &bytes) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8_sequence_length(bytes, i);
+        unsigned long code = 0;
+        const std::size_t length = decode_utf8(bytes, i, code);
         if (length == 0) {
             out += "\\ufffd";
             ++i;
@@ -183,6 +210,50 @@ std::string json_string(const std::string &bytes) {
     }
     out += '"';
     return out;
+}
+
+std::string display_text(const std::string &bytes) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned long code = 0;
+        const std::size_t length = decode_utf8(bytes, i, code);
+        char escape[8];
+        if (length == 0 || code < 0x20 || code == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(bytes[i]));
+            out += escape;
+            ++i;
+        } else if (code >= 0x80 && code <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04lX", code);
+            out += escape;
+            i += length;
+        } else {
+            out.append(bytes, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::size_t display_width(const std::string &text) {
+    std::size_t width = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        unsigned long code = 0;
+        const std::size_t length = decode_utf8(text, i, code);
+        if (length == 0) {
+            width += 1;
+            ++i;
+            continue;
+        }
+        if (in_ranges(code, std::begin(wide_ranges), std::end(wide_ranges))) {
+            width += 2;
+        } else if (!in_ranges(code, std::begin(zero_width_ranges), std::end(zero_width_ranges))) {
+            width += 1;
+        }
+        i += length;
+    }
+    return width;
 }
 
 std::string fixed_text(const char *field, std::size_t size) {
@@ -203,7 +274,7 @@ std::string Node::scalar_text() const {
     case Kind::boolean: return flag_ ? "yes" : "no";
     case Kind::integer: return std::to_string(number_);
     case Kind::real: return format_real(real_, decimals_);
-    case Kind::text: return text_;
+    case Kind::text: return display_text(text_);
     case Kind::object: return "";
     case Kind::array: {
         if (children_.empty()) return "none";

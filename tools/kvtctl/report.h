@@ -52,6 +52,15 @@ private:
 // valid UTF-8 kept, every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string json_string(const std::string &bytes);
 
+// Text as a terminal shows it safely: control characters (C0, DEL, C1) and bytes that are not
+// valid UTF-8 are written as \xHH (\u00HH for C1 controls), so that text from a device cannot
+// move the cursor or change colours. Everything else is kept.
+std::string display_text(const std::string &bytes);
+
+// Columns the UTF-8 text takes on a terminal: 2 for wide (CJK) characters, 0 for combining
+// marks, 1 for everything else, an invalid byte included.
+std::size_t display_width(const std::string &text);
+
 // The text of a fixed-size character field, which need not be terminated.
 std::string fixed_text(const char *field, std::size_t size);
 

@@ -4,6 +4,12 @@
 
 namespace kvtctl {
 
-bool input_is_terminal() { return isatty(STDIN_FILENO) != 0; }
+bool is_terminal(std::FILE *stream) { return isatty(fileno(stream)) != 0; }
+
+}  // namespace kvtctl
+
+namespace kvtctl {
+
+void use_utf8_console() {}
 
 }  // namespace kvtctl

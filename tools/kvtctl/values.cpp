@@ -30,11 +30,12 @@ std::string range_text(long long min, long long max) {
     return std::to_string(min) + " to " + std::to_string(max);
 }
 
-}  // namespace
-
-long long parse_integer(const std::string &text, long long min, long long max, const std::string &what) {
+// An optional sign and decimal digits, or with hexadecimal allowed, 0x and hexadecimal digits.
+long long parse_whole_number(const std::string &text, long long min, long long max, bool hexadecimal_allowed,
+                             const std::string &what) {
     std::size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    const bool hex = text.size() > start + 2 && text[start] == '0' && (text[start + 1] == 'x' || text[start + 1] == 'X');
+    const bool hex = hexadecimal_allowed && text.size() > start + 2 && text[start] == '0' &&
+                     (text[start + 1] == 'x' || text[start + 1] == 'X');
     const std::string digits = text.substr(start + (hex ? 2 : 0));
     bool valid = !digits.empty();
     for (char c : digits) {
@@ -48,13 +49,36 @@ long long parse_integer(const std::string &text, long long min, long long max, c
     return value;
 }
 
+// An optional sign, digits, and a decimal point with more digits: what strtod would read beyond
+// that (exponents, hexadecimal floats such as 0x1p3, inf, nan) is not a level anyone types.
+bool is_decimal_number(const std::string &text) {
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++digits;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+}  // namespace
+
+long long parse_integer(const std::string &text, long long min, long long max, const std::string &what) {
+    return parse_whole_number(text, min, max, false, what);
+}
+
 double parse_decibels(const std::string &text, double min, double max, const std::string &what) {
     std::string number = text;
     if (number.size() > 2 && lower(number.substr(number.size() - 2)) == "db") number.resize(number.size() - 2);
-    char *end = nullptr;
-    const double value = number.empty() ? NAN : std::strtod(number.c_str(), &end);
-    const bool complete = end != nullptr && *end == '\0';
-    if (!complete || !std::isfinite(value) || value < min || value > max) {
+    const bool decimal = is_decimal_number(number);
+    const double value = decimal ? std::strtod(number.c_str(), nullptr) : NAN;
+    if (!decimal || value < min || value > max) {
         char range[64];
         std::snprintf(range, sizeof range, "%.1f to %+.1f dB", min, max);
         usage_error(what + " must be a level from " + range + ", not '" + text + "'");
@@ -93,7 +117,7 @@ int parse_named(const std::string &text, int count, const std::function<std::str
 unsigned parse_flag_set(const std::string &text, int count, const std::function<std::string(int)> &name_of,
                         unsigned max_value, const std::string &what) {
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
-        return static_cast<unsigned>(parse_integer(text, 0, max_value, what));
+        return static_cast<unsigned>(parse_whole_number(text, 0, max_value, true, what));
     }
     if (name_key(text) == "none") return 0;
     unsigned flags = 0;
@@ -133,7 +157,7 @@ std::vector<unsigned char> parse_bytes(const std::vector<std::string> &words, st
     }
     std::vector<unsigned char> bytes;
     for (const std::string &word : words) {
-        bytes.push_back(static_cast<unsigned char>(parse_integer(word, 0, 255, "a byte value")));
+        bytes.push_back(static_cast<unsigned char>(parse_whole_number(word, 0, 255, true, "a byte value")));
     }
     return bytes;
 }

@@ -10,10 +10,10 @@
 
 namespace kvtctl {
 
-// Decimal, or hexadecimal with 0x; an optional sign.
+// Decimal digits with an optional sign.
 long long parse_integer(const std::string &text, long long min, long long max, const std::string &what);
 
-// A level such as "-6", "-6.0" or "-6dB".
+// A level such as "-6", "-6.0" or "-6dB", in decimal.
 double parse_decibels(const std::string &text, double min, double max, const std::string &what);
 
 // on/off, yes/no, true/false, 1/0.
@@ -27,7 +27,8 @@ std::pair<std::string, std::string> split_setting(const std::string &text);
 int parse_named(const std::string &text, int count, const std::function<std::string(int)> &name_of,
                 const std::string &what);
 
-// A set of named flags, "ADC,SPDIF" (bit i for name i), "none", or the number itself.
+// A set of named flags, "ADC,SPDIF" (bit i for name i), "none", or the number itself (decimal or
+// 0x hexadecimal).
 unsigned parse_flag_set(const std::string &text, int count, const std::function<std::string(int)> &name_of,
                         unsigned max_value, const std::string &what);
 
