@@ -14,7 +14,8 @@ import subprocess
 import sys
 
 import check_kvtctl as base
-from check_kvtctl import CAPTURE, check, doc, kvtctl, ok, refused
+from check_kvtctl import CAPTURE, doc, kvtctl, ok, refused
+from checks import check, verdict
 
 HEADER = b"\x00\xff\xff\xff\xff\xff\xff\x00"
 
@@ -378,11 +379,7 @@ def main():
     offline_refusals(files)
     if not base.args.offline:
         device_checks(files)
-    if base.failures:
-        print("%d check(s) failed" % len(base.failures), file=sys.stderr)
-        return 1
-    print("kvtctl EDID checks passed")
-    return 0
+    return verdict("kvtctl EDID checks")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "edid_check.h"
 #include "edid_report.h"
 #include "failure.h"
+#include "messages.h"
 #include "files.h"
 #include "values.h"
 
@@ -48,7 +49,7 @@ void require_whole_edid(const Context &context, const std::vector<std::uint8_t> 
         usage_error("'" + path + "' is not a whole EDID: " + joined(found) +
                     "; nothing was written (--force writes it as it is)");
     }
-    std::fprintf(stderr, "kvtctl: --force: writing '%s' although %s\n", path.c_str(), joined(found).c_str());
+    say("--force: writing '" + path + "' although " + joined(found));
 }
 
 // The length of the EDID at the start of a table read from the chip: its own blocks, at most
