@@ -102,6 +102,12 @@ using ProductId = std::size_t;
 // What a child process needs in LD_PRELOAD to reach the testbed.
 inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
 
+// Runs a program (argv null-terminated, looked up on PATH) with umockdev's preload first in
+// LD_PRELOAD and this process's environment (UMOCKDEV_DIR included), and waits for it. Returns
+// its exit status, 128 + the signal that ended it, or 127 after telling on standard error, as
+// who, that it could not start.
+int run_child(const char *who, char *const argv[]);
+
 // Who talks to the emulated products: this process (which must then run with umockdev's
 // preload) or only the child processes it starts with the preload (a launcher).
 enum class Clients { this_process, child_processes };
