@@ -137,6 +137,9 @@ struct Testbed::Impl {
     std::vector<std::unique_ptr<EmulatedDevice>> devices;
     std::map<std::uint8_t, std::uint8_t> next_address;  // per bus
     unsigned next_hid = 1;
+    // umockdev sends uevents through the preload's view of /sys; a launcher without the preload
+    // has children that start after the products are in place and need none.
+    bool sends_uevents = false;
 
     EmulatedDevice &device(ProductId id) const {
         if (id >= devices.size()) throw std::out_of_range("no emulated product with that id");
@@ -174,6 +177,7 @@ bool Testbed::preload_active() {
 Testbed::Testbed(Clients clients) : impl_(std::make_unique<Impl>()) {
     if (clients == Clients::this_process && !preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
     impl_->testbed = umockdev_testbed_new();
+    impl_->sends_uevents = preload_active();
 }
 
 Testbed::~Testbed() {
@@ -234,7 +238,7 @@ ProductId Testbed::add(const ProductSetup &setup) {
 
     if (setup.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
-    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
+    if (impl_->sends_uevents) umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
     return id;
 }
 
@@ -245,7 +249,7 @@ void Testbed::unplug(ProductId id) {
         std::lock_guard<std::mutex> guard(device.lock);
         device.unplugged = true;
     }
-    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "remove");
+    if (impl_->sends_uevents) umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, device.usb_syspath.c_str());
     device.usb_syspath.clear();
 }
