@@ -2,8 +2,9 @@
 //
 // A Testbed holds any number of emulated products. Each one is a USB device that libusb lists
 // and opens (bulk endpoints 0x01 OUT and 0x81 IN on interface 0; manufacturer, product and
-// serial-number strings) and a HID interface with the same strings that hidapi lists. Every
-// command frame the product receives is decoded, recorded and answered from the state it keeps.
+// serial-number strings) and a HID interface with the same strings that hidapi (and, under Wine,
+// Wine's HID bus) lists. Every command frame the product receives is decoded, recorded and
+// answered from the state it keeps.
 //
 // The process using the library must run with umockdev's preload library
 // (LD_PRELOAD=libumockdev-preload.so.0, as umockdev-wrapper sets it); tests registered with

@@ -40,16 +40,18 @@ inline constexpr Product kProducts[] = {
 
 inline constexpr std::size_t kProductCount = sizeof kProducts / sizeof kProducts[0];
 
+// The longest start of text that fits in limit bytes without splitting a UTF-8 character.
+inline std::string whole_characters(const std::string &text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 // Wine's HID bus names a device by the kernel's HID_NAME, which joins the manufacturer and the
 // product string with a space and keeps at most 127 bytes (whole characters in the emulator).
 inline std::string wine_product_string(const Product &product) {
-    std::string name = std::string(product.manufacturer) + " " + product.product;
-    if (name.size() > 127) {
-        std::size_t end = 127;
-        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-        name.resize(end);
-    }
-    return name;
+    return whole_characters(std::string(product.manufacturer) + " " + product.product, 127);
 }
 
 }  // namespace kvt_wine_test

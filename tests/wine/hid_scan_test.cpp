@@ -18,6 +18,7 @@ namespace {
 
 using kvt_wine_test::kProducts;
 using kvt_wine_test::Product;
+using kvt_wine_test::whole_characters;
 
 class WineProductsEnvironment : public testing::Environment {
 public:
@@ -68,14 +69,6 @@ std::string field_text(const char *field, std::size_t size) {
     EXPECT_LT(length, size) << "field not terminated";
     for (std::size_t i = length; i < size; ++i) EXPECT_EQ(field[i], '\0') << "byte " << i;
     return std::string(field, length);
-}
-
-// The longest start of text that fits in limit bytes without splitting a character.
-std::string whole_characters(const std::string &text, std::size_t limit) {
-    if (text.size() <= limit) return text;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
 }
 
 TEST(WineHidScan, EveryProductIsListedAsItDescribesItself) {
@@ -182,7 +175,7 @@ TEST(WineModelLayer, ScanRecognisesModelsByTheirProductStrings) {
         found.emplace_back(entry.info.serial_number);
         EXPECT_EQ(entry.info.vendor_id, KVT_USB_VID);
         EXPECT_EQ(entry.info.product_id, KVT_USB_PID);
-        EXPECT_EQ(entry.product_name, whole_characters(entry.info.product, sizeof entry.product_name - 1));
+        EXPECT_EQ(entry.product_name, std::string(entry.info.product).substr(0, sizeof entry.product_name - 1));
         for (const Product &product : kProducts) {
             if (std::strcmp(product.serial, entry.info.serial_number) == 0) {
                 EXPECT_EQ(entry.model_type, product.model_type) << product.serial;
