@@ -60,6 +60,10 @@ struct EmulatedDevice {
     std::map<UMockdevIoctlClient *, ClientUrbs> clients;
 };
 
+// Attaches a handler to a device node of the testbed; throws std::runtime_error naming the kind
+// of handler when umockdev refuses.
+void attach_to_node(UMockdevTestbed *testbed, UMockdevIoctlBase *handler, const std::string &node_path,
+                    const char *kind);
 // Answers libusb's usbdevfs requests on the device node for this device.
 void attach_usbdevfs_handler(UMockdevTestbed *testbed, EmulatedDevice &device);
 // Answers the hidraw requests on the product's hidraw node.

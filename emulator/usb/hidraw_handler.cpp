@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 #include "emulated_device.h"
 #include "product_model.h"
@@ -143,12 +142,7 @@ HidrawNode hidraw_node(const ProductSetup &setup, const std::string &node_path, 
 void attach_hidraw_handler(UMockdevTestbed *testbed, HidrawNode &node) {
     node.handler = umockdev_ioctl_base_new();
     g_signal_connect(node.handler, "handle-ioctl", G_CALLBACK(on_ioctl), &node);
-    GError *error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(testbed, node.node_path.c_str(), node.handler, &error)) {
-        const std::string message = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        throw std::runtime_error("cannot attach the hidraw handler to " + node.node_path + ": " + message);
-    }
+    attach_to_node(testbed, node.handler, node.node_path, "hidraw");
 }
 
 }  // namespace kvt_emu
