@@ -1,7 +1,8 @@
 // The ioctls a HID stack issues on a hidraw node, answered as the kernel's hidraw driver does for
 // one emulated product: the report descriptor's size and bytes, the bus and IDs, the name, the
 // physical path and the serial number. Requests of other drivers (an input device's EVIOCGBIT,
-// which Wine tries on every node) are refused with EINVAL, as hidraw refuses them.
+// which Wine tries on every node) are refused with EINVAL, as hidraw refuses them. Also what the
+// driver makes of the product's strings: the HID device's name and serial number.
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
 
@@ -18,8 +19,8 @@ namespace {
 
 constexpr unsigned kHidrawIoctlType = 'H';
 constexpr std::uint16_t kBusUsb = 3;  // BUS_USB of <linux/input.h>
-constexpr std::size_t kNameBytes = 128;  // the HID driver's name and serial-number fields
-constexpr std::size_t kUniqBytes = 64;
+constexpr std::size_t kNameBytes = 128;  // the HID driver's name field
+constexpr std::size_t kUniqBytes = 64;   // and its serial-number field
 
 // The text cut to at most max_bytes, before a character that would not fit whole.
 std::string cut_at_character(std::string text, std::size_t max_bytes) {
