@@ -45,7 +45,7 @@ protected:
         kvt_emu::ProductSetup setup;
         setup.manufacturer = "KVT Vid\xC3\xA9o";
         setup.serial = "TP7704-000009";
-        testbed_.add(setup);
+        testbed_.add(setup);  // a testbed's first product has hidraw0
         fd_ = open("/dev/hidraw0", O_RDWR);
         ASSERT_GE(fd_, 0) << errno;
     }
