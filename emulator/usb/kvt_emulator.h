@@ -110,7 +110,9 @@ inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
 int run_child(const char *who, char *const argv[]);
 
 // Who talks to the emulated products: this process (which must then run with umockdev's
-// preload) or only the child processes it starts with the preload (a launcher).
+// preload) or only the child processes it starts with the preload (a launcher). A launcher
+// without the preload sends no uevents (umockdev could not deliver them): its children see the
+// products that are in place when they start.
 enum class Clients { this_process, child_processes };
 
 class Testbed {
