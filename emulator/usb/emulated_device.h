@@ -22,6 +22,22 @@ struct ClientUrbs {
     std::deque<UMockdevIoctlData *> hanging;     // bulk OUT the product does not take
 };
 
+// The product's hidraw node and what the kernel's HID driver made of the product's strings.
+struct HidrawNode {
+    std::string node_path;   // /dev/hidrawN
+    std::uint16_t vendor_id = 0;
+    std::uint16_t product_id = 0;
+    std::string name;        // HID_NAME: manufacturer and product, within the driver's 128 bytes
+    std::string phys;        // HID_PHYS
+    std::string uniq;        // HID_UNIQ: the serial number, within the driver's 64 bytes
+    std::vector<std::uint8_t> report_descriptor;
+    UMockdevIoctlBase *handler = nullptr;
+};
+
+// The hidraw node of a product as the kernel's USB HID driver names it.
+HidrawNode hidraw_node(const ProductSetup &setup, const std::string &node_path, const std::string &phys,
+                       const std::vector<std::uint8_t> &report_descriptor);
+
 struct EmulatedDevice {
     ProductSetup setup;
     std::uint8_t bus = 0;
@@ -29,6 +45,7 @@ struct EmulatedDevice {
     std::string usb_syspath;   // /sys/devices/... of the USB device
     std::string node_path;     // /dev/bus/usb/BBB/DDD
     UMockdevIoctlBase *handler = nullptr;
+    HidrawNode hidraw;  // fixed once added, so its handler needs no lock
 
     // Everything below is shared with umockdev's handler thread and guarded by lock.
     mutable std::mutex lock;
@@ -43,8 +60,14 @@ struct EmulatedDevice {
     std::map<UMockdevIoctlClient *, ClientUrbs> clients;
 };
 
+// Attaches a handler to a device node of the testbed; throws std::runtime_error naming the kind
+// of handler when umockdev refuses.
+void attach_to_node(UMockdevTestbed *testbed, UMockdevIoctlBase *handler, const std::string &node_path,
+                    const char *kind);
 // Answers libusb's usbdevfs requests on the device node for this device.
 void attach_usbdevfs_handler(UMockdevTestbed *testbed, EmulatedDevice &device);
+// Answers the hidraw requests on the product's hidraw node.
+void attach_hidraw_handler(UMockdevTestbed *testbed, HidrawNode &node);
 // Drops the URBs still held (at teardown, after the handler is detached).
 void release_client_urbs(EmulatedDevice &device);
 

@@ -2,8 +2,9 @@
 //
 // A Testbed holds any number of emulated products. Each one is a USB device that libusb lists
 // and opens (bulk endpoints 0x01 OUT and 0x81 IN on interface 0; manufacturer, product and
-// serial-number strings) and a HID interface with the same strings that hidapi lists. Every
-// command frame the product receives is decoded, recorded and answered from the state it keeps.
+// serial-number strings) and a HID interface with the same strings that hidapi (and, under Wine,
+// Wine's HID bus) lists. Every command frame the product receives is decoded, recorded and
+// answered from the state it keeps.
 //
 // The process using the library must run with umockdev's preload library
 // (LD_PRELOAD=libumockdev-preload.so.0, as umockdev-wrapper sets it); tests registered with
@@ -102,8 +103,16 @@ using ProductId = std::size_t;
 // What a child process needs in LD_PRELOAD to reach the testbed.
 inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
 
+// Runs a program (argv null-terminated, looked up on PATH) with umockdev's preload first in
+// LD_PRELOAD and this process's environment (UMOCKDEV_DIR included), and waits for it. Returns
+// its exit status, 128 + the signal that ended it, or 127 after telling on standard error, as
+// who, that it could not start.
+int run_child(const char *who, char *const argv[]);
+
 // Who talks to the emulated products: this process (which must then run with umockdev's
-// preload) or only the child processes it starts with the preload (a launcher).
+// preload) or only the child processes it starts with the preload (a launcher). A launcher
+// without the preload sends no uevents (umockdev could not deliver them): its children see the
+// products that are in place when they start.
 enum class Clients { this_process, child_processes };
 
 class Testbed {

@@ -112,20 +112,22 @@ std::string hid_interface_record(const std::string &path) {
            "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n";
 }
 
-std::string hid_device_record(const std::string &path, const ProductSetup &setup, const std::string &port) {
+std::string hid_device_record(const std::string &path, const HidrawNode &node) {
     return "P: " + path.substr(4) + "\n"
            "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
-           format("E: HID_ID=0003:%08X:%08X\n", setup.vendor_id, setup.product_id) +
-           "E: HID_NAME=" + one_line(setup.manufacturer + " " + setup.product) + "\n"
-           "E: HID_PHYS=usb-emulated-" + port + "/input1\n"
-           "E: HID_UNIQ=" + one_line(setup.serial.value_or("")) + "\n"
-           "H: report_descriptor=" + hex(report_descriptor()) + "\n";
+           format("E: HID_ID=0003:%08X:%08X\n", node.vendor_id, node.product_id) +
+           "E: HID_NAME=" + one_line(node.name) + "\n"
+           "E: HID_PHYS=" + node.phys + "\n"
+           "E: HID_UNIQ=" + one_line(node.uniq) + "\n"
+           "H: report_descriptor=" + hex(node.report_descriptor) + "\n";
 }
 
-std::string hidraw_record(const std::string &path, const std::string &node) {
+// Wine's HID bus reads the manufacturer from an attribute of the hidraw node itself.
+std::string hidraw_record(const std::string &path, const HidrawNode &node, const ProductSetup &setup) {
     return "P: " + path.substr(4) + "\n"
-           "N: " + node + "\n"
-           "E: DEVNAME=/dev/" + node + "\nE: SUBSYSTEM=hidraw\n";
+           "N: " + node.node_path.substr(5) + "\n"
+           "E: DEVNAME=" + node.node_path + "\nE: SUBSYSTEM=hidraw\n"
+           "A: manufacturer=" + sysfs_string(setup.manufacturer) + "\\n\n";
 }
 
 }  // namespace
@@ -135,6 +137,9 @@ struct Testbed::Impl {
     std::vector<std::unique_ptr<EmulatedDevice>> devices;
     std::map<std::uint8_t, std::uint8_t> next_address;  // per bus
     unsigned next_hid = 1;
+    // umockdev sends uevents through the preload's view of /sys; a launcher without the preload
+    // has children that start after the products are in place and need none.
+    bool sends_uevents = false;
 
     EmulatedDevice &device(ProductId id) const {
         if (id >= devices.size()) throw std::out_of_range("no emulated product with that id");
@@ -172,6 +177,7 @@ bool Testbed::preload_active() {
 Testbed::Testbed(Clients clients) : impl_(std::make_unique<Impl>()) {
     if (clients == Clients::this_process && !preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
     impl_->testbed = umockdev_testbed_new();
+    impl_->sends_uevents = preload_active();
 }
 
 Testbed::~Testbed() {
@@ -179,6 +185,10 @@ Testbed::~Testbed() {
         umockdev_testbed_detach_ioctl(impl_->testbed, device->node_path.c_str(), nullptr);
         release_client_urbs(*device);
         g_clear_object(&device->handler);
+        if (device->hidraw.handler != nullptr) {
+            umockdev_testbed_detach_ioctl(impl_->testbed, device->hidraw.node_path.c_str(), nullptr);
+            g_clear_object(&device->hidraw.handler);
+        }
     }
     g_clear_object(&impl_->testbed);
 }
@@ -215,17 +225,20 @@ ProductId Testbed::add(const ProductSetup &setup) {
     const unsigned hid_number = impl_->next_hid++;
     const std::string hid_name = format("0003:%04X:%04X.%04X", setup.vendor_id, setup.product_id, hid_number);
     const std::string hid_path = interface_path + "/" + hid_name;
-    impl_->add_record(hid_device_record(hid_path, setup, port));
     const std::string hidraw = format("hidraw%u", hid_number - 1);
     const std::string hidraw_path = hid_path + "/hidraw/" + hidraw;
-    impl_->add_record(hidraw_record(hidraw_path, hidraw));
+    // The hidraw handler, like the USB one, is on its node before the node appears.
+    device.hidraw = hidraw_node(setup, "/dev/" + hidraw, "usb-emulated-" + port + "/input1", report_descriptor());
+    impl_->add_record(hid_device_record(hid_path, device.hidraw));
+    attach_hidraw_handler(impl_->testbed, device.hidraw);
+    impl_->add_record(hidraw_record(hidraw_path, device.hidraw, setup));
     // hidapi finds the HID device (and its report descriptor) through this link; like the kernel's,
     // it climbs from the hidraw node (HID device/hidraw/hidrawN) to the interface and names the HID device.
     umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../../" + hid_name).c_str());
 
     if (setup.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
-    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
+    if (impl_->sends_uevents) umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "add");
     return id;
 }
 
@@ -236,7 +249,7 @@ void Testbed::unplug(ProductId id) {
         std::lock_guard<std::mutex> guard(device.lock);
         device.unplugged = true;
     }
-    umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "remove");
+    if (impl_->sends_uevents) umockdev_testbed_uevent(impl_->testbed, device.usb_syspath.c_str(), "remove");
     umockdev_testbed_remove_device(impl_->testbed, device.usb_syspath.c_str());
     device.usb_syspath.clear();
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "emulated_device.h"
 #include "product_model.h"
@@ -253,12 +252,7 @@ void attach_usbdevfs_handler(UMockdevTestbed *testbed, EmulatedDevice &device) {
     device.handler = umockdev_ioctl_base_new();
     g_signal_connect(device.handler, "handle-ioctl", G_CALLBACK(on_ioctl), &device);
     g_signal_connect(device.handler, "client-vanished", G_CALLBACK(on_client_vanished), &device);
-    GError *error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(testbed, device.node_path.c_str(), device.handler, &error)) {
-        const std::string message = error != nullptr ? error->message : "unknown error";
-        g_clear_error(&error);
-        throw std::runtime_error("cannot attach the usbdevfs handler to " + device.node_path + ": " + message);
-    }
+    attach_to_node(testbed, device.handler, device.node_path, "usbdevfs");
 }
 
 void release_client_urbs(EmulatedDevice &device) {

@@ -6,8 +6,6 @@
 // program and its children do in one run sees the same devices and the same chip: the devices
 // live in this process, the chip's contents in a state file that every load of the emulated SDK
 // reads and rewrites.
-#include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,11 +16,8 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "kvt_emulator.h"
-
-extern char **environ;
 
 namespace {
 
@@ -90,21 +85,6 @@ void prepend_path(const char *variable, const std::string &folder) {
     execv("/proc/self/exe", argv);
     std::fprintf(stderr, "kvt-emulate: cannot restart itself: %s\n", std::strerror(errno));
     std::exit(1);
-}
-
-int run_program(const std::vector<char *> &program) {
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, program[0], nullptr, nullptr, program.data(), environ);
-    if (error != 0) {
-        std::fprintf(stderr, "kvt-emulate: cannot run '%s': %s\n", program[0], std::strerror(error));
-        return 127;
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 
 bool is_emulated(const std::string &serial) {
@@ -181,7 +161,7 @@ int emulate(int argc, char **argv) {
     if (KVT_EMULATED_CHIP_SDK_DIR[0] != '\0') prepend_path("LD_LIBRARY_PATH", KVT_EMULATED_CHIP_SDK_DIR);
     prepend_path("PATH", own_folder());
 
-    const int status = run_program(std::vector<char *>(argv + first, argv + argc + 1));
+    const int status = kvt_emu::run_child("kvt-emulate", argv + first);
     if (!scratch.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(scratch, ignored);

@@ -1,0 +1,38 @@
+// Runs a program whose requests the testbed of this process answers.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kvt_emulator.h"
+
+extern char **environ;
+
+namespace kvt_emu {
+
+int run_child(const char *who, char *const argv[]) {
+    const char *old = std::getenv("LD_PRELOAD");
+    const std::string preload = old == nullptr || old[0] == '\0' ? std::string(kPreloadLibrary)
+                                : std::strstr(old, "libumockdev-preload") != nullptr
+                                    ? std::string(old)
+                                    : std::string(kPreloadLibrary) + ":" + old;
+    setenv("LD_PRELOAD", preload.c_str(), 1);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        std::fprintf(stderr, "%s: cannot run '%s': %s\n", who, argv[0], std::strerror(error));
+        return 127;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return 1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+}
+
+}  // namespace kvt_emu

@@ -1,0 +1,18 @@
+// Putting an ioctl handler of ours on a device node of the testbed.
+#include <stdexcept>
+
+#include "emulated_device.h"
+
+namespace kvt_emu {
+
+void attach_to_node(UMockdevTestbed *testbed, UMockdevIoctlBase *handler, const std::string &node_path,
+                    const char *kind) {
+    GError *error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(testbed, node_path.c_str(), handler, &error)) {
+        const std::string message = error != nullptr ? error->message : "unknown error";
+        g_clear_error(&error);
+        throw std::runtime_error(std::string("cannot attach the ") + kind + " handler to " + node_path + ": " + message);
+    }
+}
+
+}  // namespace kvt_emu
