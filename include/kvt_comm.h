@@ -53,22 +53,78 @@ extern "C" {
 /* ---------------------------------------------------------------------------------------------
  * Status codes. 0 is success; every failure is one of these negative values.
  * ------------------------------------------------------------------------------------------- */
+/**
+ * @brief The result of most operations: #KVT_OK (0) for success, else one negative code of
+ * #KVT_STATUS_LIST. A few operations return a count, length, index or flag instead; their own
+ * comments say so.
+ */
 typedef int32_t kvt_status;
 
-#define KVT_OK                  0
-#define KVT_ERR_INVALID_PARAM  (-1)
-#define KVT_ERR_NO_MEMORY      (-2)
-#define KVT_ERR_NOT_FOUND      (-3)
-#define KVT_ERR_TIMEOUT        (-4)
-#define KVT_ERR_BAD_RESPONSE   (-5)
-#define KVT_ERR_NO_FREE_SLOT   (-6)
-#define KVT_ERR_VERSION        (-7)
-#define KVT_ERR_NOT_READY      (-8)
-#define KVT_ERR_USB_IO         (-100)
-#define KVT_ERR_USB_OPEN       (-101)
-#define KVT_ERR_USB_CLAIM      (-102)
-#define KVT_ERR_NETWORK        (-200)
-#define KVT_ERR_CHIP_SDK       (-300)
+/**
+ * @brief Every status code, once: X(name, value, text) for each, in order of value.
+ *
+ * The constants of #kvt_status_code, kvt_status_name() and kvt_status_text() are all generated
+ * from this list, and a host can expand it for tables of its own. text is the short sentence
+ * kvt_status_text() returns. When each code is returned:
+ *
+ * | Code | Name | Returned when |
+ * |---|---|---|
+ * | 0 | KVT_OK | the operation succeeded |
+ * | -1 | KVT_ERR_INVALID_PARAM | a required pointer is null; a count, size, length or index is not positive or out of range; a text is empty or too long; a value is outside its table; or received data fails its start marker, magic, length or checksum test (nearly every operation) |
+ * | -2 | KVT_ERR_NO_MEMORY | an allocation failed while creating an object (USB device, model handle, UDP endpoint, control client, facade) |
+ * | -3 | KVT_ERR_NOT_FOUND | no scanned device carries the requested serial number (kvt_model_open_by_sn()) |
+ * | -4 | KVT_ERR_TIMEOUT | a UDP receive timed out (kvt_udp_receive()); a USB receive time-out is #KVT_ERR_USB_IO |
+ * | -5 | KVT_ERR_BAD_RESPONSE | a device response is shorter than the fields read, or a block read from the chip's flash lacks its start byte 0xA5 or fails its checksum |
+ * | -6 | KVT_ERR_NO_FREE_SLOT | an EDID import asked for the first free slot and slots 1 to 5 are all named |
+ * | -7 | KVT_ERR_VERSION | a network packet's version byte is not 1 (kvt_packet_unpack()) |
+ * | -8 | KVT_ERR_NOT_READY | the module is not initialised, the object is not usable (device not open, handle without a device, endpoint or facade not connected), or the chip SDK is not loaded |
+ * | -100 | KVT_ERR_USB_IO | a USB or HID platform call failed: libusb start, the device list, the HID enumeration, or a bulk transfer (a receive time-out included) |
+ * | -101 | KVT_ERR_USB_OPEN | no device with the maker's vendor and product IDs is attached, or the chosen one cannot be opened |
+ * | -102 | KVT_ERR_USB_CLAIM | interface 0 of the opened device cannot be claimed (another program holds it) |
+ * | -200 | KVT_ERR_NETWORK | the socket layer's start, socket creation, a send or a receive failed |
+ * | -300 | KVT_ERR_CHIP_SDK | the chip SDK cannot be loaded or lacks a core entry point, an entry point a call needs is missing, or an SDK call reported failure |
+ *
+ * Failures of outside components (libusb, the platform's HID functions, sockets, the chip SDK)
+ * are mapped to -100, -200 and -300; their own codes appear only in the diagnostic lines.
+ */
+#define KVT_STATUS_LIST(X) \
+    X(KVT_OK,                   0, "Success.") \
+    X(KVT_ERR_INVALID_PARAM,   -1, "An argument or the data received is not valid.") \
+    X(KVT_ERR_NO_MEMORY,       -2, "The library could not allocate memory.") \
+    X(KVT_ERR_NOT_FOUND,       -3, "No attached product has that serial number.") \
+    X(KVT_ERR_TIMEOUT,         -4, "The peer did not answer in time.") \
+    X(KVT_ERR_BAD_RESPONSE,    -5, "The device sent an answer that cannot be used.") \
+    X(KVT_ERR_NO_FREE_SLOT,    -6, "Every EDID flash slot from 1 to 5 is in use.") \
+    X(KVT_ERR_VERSION,         -7, "The network packet has another protocol version.") \
+    X(KVT_ERR_NOT_READY,       -8, "The module, the object or the chip SDK is not ready for this call.") \
+    X(KVT_ERR_USB_IO,        -100, "A USB or HID call failed.") \
+    X(KVT_ERR_USB_OPEN,      -101, "The device is not attached or cannot be opened.") \
+    X(KVT_ERR_USB_CLAIM,     -102, "The device's interface is in use by another program.") \
+    X(KVT_ERR_NETWORK,       -200, "A network call failed.") \
+    X(KVT_ERR_CHIP_SDK,      -300, "The capture chip's SDK is missing, incomplete or reported a failure.")
+
+/** @brief Expands one #KVT_STATUS_LIST entry into an enumerator of #kvt_status_code. */
+#define KVT_STATUS_ENUMERATOR(name, value, text) name = value,
+
+/**
+ * @brief The status codes as named constants (KVT_OK, KVT_ERR_INVALID_PARAM, ...), one per
+ * #KVT_STATUS_LIST entry with its value. Results are carried as #kvt_status.
+ */
+enum kvt_status_code { KVT_STATUS_LIST(KVT_STATUS_ENUMERATOR) };
+
+/**
+ * @brief The status code's name, such as "KVT_ERR_NOT_FOUND" for -3.
+ * @return Constant text owned by the library; "Unknown" for a code outside #KVT_STATUS_LIST.
+ * Needs no initialisation.
+ */
+KVT_API const char *kvt_status_name(kvt_status status);
+/**
+ * @brief A short English sentence saying what the status code means, such as
+ * "No attached product has that serial number." for -3.
+ * @return Constant text owned by the library; "Unknown" for a code outside #KVT_STATUS_LIST.
+ * Needs no initialisation.
+ */
+KVT_API const char *kvt_status_text(kvt_status status);
 
 /* ---------------------------------------------------------------------------------------------
  * Library frame: version, logging, memory, strings, time, checksums.
@@ -95,6 +151,36 @@ KVT_API int32_t kvt_get_log_level(void);
 /* Writes "[mark/tag] message\n" to standard output when level <= the log level.
  * A null tag means "KVT"; a null format writes nothing. */
 KVT_API void kvt_log(int32_t level, const char *tag, const char *format, ...) KVT_PRINTF_LIKE(3, 4);
+
+/** @brief Stream argument of a #kvt_output_handler: the line would have gone to standard output. */
+#define KVT_OUTPUT_STDOUT  1
+/** @brief Stream argument of a #kvt_output_handler: the line would have gone to standard error. */
+#define KVT_OUTPUT_STDERR  2
+
+/**
+ * @brief Receives one line of the library's output in place of the standard streams.
+ * @param stream    #KVT_OUTPUT_STDOUT or #KVT_OUTPUT_STDERR: where the line would have gone.
+ * @param text      the line exactly as it would have been written, closing line feed included;
+ *                  valid only during the call.
+ * @param user_data the pointer given to kvt_set_output_handler().
+ *
+ * Called on the thread that made the library call that writes the line. The handler must not
+ * call back into the library.
+ */
+typedef void (*kvt_output_handler)(int32_t stream, const char *text, void *user_data);
+
+/**
+ * @brief Hands every line the library writes to the host instead of the standard streams.
+ *
+ * While a handler is set, the log lines of kvt_log(), the chip SDK loader's "[RTICE]" trace
+ * lines and the failure lines of the USB, HID and UDP modules reach handler, one call per line,
+ * and nothing of the library's reaches standard output or standard error. A null handler
+ * restores the default: each line is written to its stream and flushed at once. The log level
+ * still filters kvt_log() lines before they reach the handler; the other lines are never
+ * filtered. Needs no initialisation; the setting lasts for the process (no init or clean-up
+ * call resets it).
+ */
+KVT_API void kvt_set_output_handler(kvt_output_handler handler, void *user_data);
 
 /* Memory from these comes from the library's heap: release it with kvt_free only. */
 KVT_API void *kvt_malloc(size_t size);

@@ -10,7 +10,7 @@ from kvt_comm import _library, status
 
 def header_status_codes():
     text = HEADER.read_text()
-    return {int(code): name for name, code in re.findall(r"#define\s+(KVT_(?:OK|ERR_\w+))\s+\(?(-?\d+)\)?", text)}
+    return {int(code): name for name, code in re.findall(r"X\((KVT_(?:OK|ERR_\w+)),\s*(-?\d+),", text)}
 
 
 def test_the_table_names_every_status_code_of_the_header():
