@@ -229,8 +229,9 @@ typedef void (*kvt_output_handler)(int32_t stream, const char *text, void *user_
  * @brief Hands every line the library writes to the host instead of the standard streams.
  *
  * While a handler is set, the log lines of kvt_log(), the chip SDK loader's "[RTICE]" trace
- * lines and the failure lines of the USB, HID and UDP modules reach handler, one call per line,
- * and nothing of the library's reaches standard output or standard error. A null handler
+ * lines and the failure lines of the USB, HID and UDP modules reach handler, one call per line
+ * (a kvt_log() message with line feeds of its own stays one call), and nothing of the library's
+ * reaches standard output or standard error. A null handler
  * restores the default: each line is written to its stream and flushed at once. The log level
  * still filters kvt_log() lines before they reach the handler; the other lines are never
  * filtered. Needs no initialisation; the setting lasts for the process (no init or clean-up

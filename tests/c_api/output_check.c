@@ -76,26 +76,14 @@ static void check_log_line(received_lines *lines) {
     CHECK(strcmp(lines->text[0], "[E/HOST] value 42\n") == 0);
 }
 
-/* After the handler is taken away the lines go to standard output again. */
+/* After the handler is taken away the lines go to standard output again, and nothing before
+ * them: every earlier line went to the handler. */
 static void check_default_restored(received_lines *lines, const char *path) {
-    char text[256];
-    size_t length;
-    FILE *in;
-
     lines->count = 0;
     kvt_set_output_handler(NULL, lines);
     kvt_log(KVT_LOG_INFO, NULL, "back on stdout");
     CHECK(lines->count == 0);
-    fflush(stdout);
-    in = fopen(path, "r");
-    CHECK(in != NULL);
-    if (in == NULL) return;
-    length = fread(text, 1, sizeof text - 1, in);
-    fclose(in);
-    text[length] = '\0';
-    /* Nothing before: every earlier line went to the handler. */
-    CHECK(strcmp(text, "[I/KVT] back on stdout\n") == 0);
-    if (strcmp(text, "[I/KVT] back on stdout\n") != 0) fprintf(stderr, "stdout was:\n%s", text);
+    check_file_text(path, "[I/KVT] back on stdout\n");
 }
 
 int main(int argc, char **argv) {
