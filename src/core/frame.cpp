@@ -42,12 +42,10 @@ int32_t kvt_get_log_level(void) { return g_log_level; }
 
 void kvt_log(int32_t level, const char *tag, const char *format, ...) {
     if (format == nullptr || level > g_log_level) return;
-    kvt::diag_out("[%s/%s] ", log_mark(level), tag != nullptr ? tag : "KVT");
     std::va_list args;
     va_start(args, format);
-    kvt::diag_vwrite(stdout, format, args);
+    kvt::diag_vlog(log_mark(level), tag != nullptr ? tag : "KVT", format, args);
     va_end(args);
-    kvt::diag_out("\n");
 }
 
 void *kvt_malloc(size_t size) { return std::malloc(size); }

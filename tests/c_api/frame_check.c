@@ -10,9 +10,6 @@
 static void check_log_lines(const char *path) {
     static const char expected[] =
         "[E/KVT] x=5\n[/APP] hi\n[I/KVT] info\n[/KVT] zero only\n[/KVT] seven\n";
-    char text[256];
-    size_t length;
-    FILE *in;
 
     if (freopen(path, "w", stdout) == NULL) {
         CHECK(!"stdout redirected");
@@ -29,16 +26,7 @@ static void check_log_lines(const char *path) {
     kvt_log(7, NULL, "seven");
     kvt_log(1, NULL, NULL);
     kvt_set_log_level(KVT_LOG_INFO);
-    fflush(stdout);
-
-    in = fopen(path, "r");
-    CHECK(in != NULL);
-    if (in == NULL) return;
-    length = fread(text, 1, sizeof text - 1, in);
-    fclose(in);
-    text[length] = '\0';
-    CHECK(strcmp(text, expected) == 0);
-    if (strcmp(text, expected) != 0) fprintf(stderr, "log output was:\n%s", text);
+    check_file_text(path, expected);
 }
 
 int main(int argc, char **argv) {

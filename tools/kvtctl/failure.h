@@ -19,7 +19,8 @@ struct Failure {
     std::string message;
 };
 
-// The status code's name, such as "KVT_ERR_NOT_FOUND", or "status N" for a code not in the table.
+// The status code's name from the library, such as "KVT_ERR_NOT_FOUND", or "status N" for a code the
+// library does not know.
 std::string status_name(kvt_status status);
 
 // A usage error: the message should say what is wrong and what is expected.

@@ -74,9 +74,9 @@ int run(const std::vector<std::string> &args) {
     }
     // A progress line only where a person reads it, and never in the way of a JSON document.
     const bool progress = !line.json && is_terminal(stderr);
-    const ToolStreams streams = divert_library_output(line.verbose);
-    use_message_stream(streams.messages, progress);
-    Output out(streams.result, line.json);
+    take_library_output(line.verbose);
+    use_message_stream(stderr, progress);
+    Output out(stdout, line.json);
     check(kvt_comm_init(), "cannot initialise the library");
     try {
         run_command(command, line, out);

@@ -1,8 +1,9 @@
 """Status codes of the library and the one exception type that carries them."""
 import ctypes
 
-# code: (name, text). The library's own kvt_status_name / kvt_status_text answer instead when the
-# loaded library exports them; this table serves libraries that do not.
+# code: (name, text), as the header's KVT_STATUS_LIST has them (the tests compare the two). The
+# library's own kvt_status_name / kvt_status_text answer instead when the loaded library exports
+# them; this table serves libraries that do not.
 STATUS_TABLE = {
     0: ("KVT_OK", "Success."),
     -1: ("KVT_ERR_INVALID_PARAM", "An argument or the data received is not valid."),
@@ -13,11 +14,11 @@ STATUS_TABLE = {
     -6: ("KVT_ERR_NO_FREE_SLOT", "Every EDID flash slot from 1 to 5 is in use."),
     -7: ("KVT_ERR_VERSION", "The network packet has another protocol version."),
     -8: ("KVT_ERR_NOT_READY", "The module, the object or the chip SDK is not ready for this call."),
-    -100: ("KVT_ERR_USB_IO", "A USB or HID transfer failed."),
+    -100: ("KVT_ERR_USB_IO", "A USB or HID call failed."),
     -101: ("KVT_ERR_USB_OPEN", "The device is not attached or cannot be opened."),
     -102: ("KVT_ERR_USB_CLAIM", "The device's interface is in use by another program."),
     -200: ("KVT_ERR_NETWORK", "A network call failed."),
-    -300: ("KVT_ERR_CHIP_SDK", "The capture chip's SDK failed or lacks the entry point."),
+    -300: ("KVT_ERR_CHIP_SDK", "The capture chip's SDK is missing, incomplete or reported a failure."),
 }
 CODES = {name: code for code, (name, _) in STATUS_TABLE.items()}
 UNKNOWN = "Unknown"

@@ -8,14 +8,14 @@ from conftest import HEADER
 from kvt_comm import _library, status
 
 
-def header_status_codes():
-    text = HEADER.read_text()
-    return {int(code): name for name, code in re.findall(r"#define\s+(KVT_(?:OK|ERR_\w+))\s+\(?(-?\d+)\)?", text)}
+def header_status_list():
+    """code: (name, text) of every entry of the header's KVT_STATUS_LIST."""
+    entries = re.findall(r'X\((KVT_(?:OK|ERR_\w+)),\s*(-?\d+),\s*"([^"]*)"\)', HEADER.read_text())
+    return {int(code): (name, text) for name, code, text in entries}
 
 
-def test_the_table_names_every_status_code_of_the_header():
-    assert {code: name for code, (name, _) in status.STATUS_TABLE.items()} == header_status_codes()
-    assert all(text.endswith(".") for _, text in status.STATUS_TABLE.values())
+def test_the_table_is_the_header_s_status_list():
+    assert status.STATUS_TABLE == header_status_list()
 
 
 @pytest.mark.parametrize("code, name", [(0, "KVT_OK"), (-3, "KVT_ERR_NOT_FOUND"), (-300, "KVT_ERR_CHIP_SDK"),
