@@ -48,7 +48,7 @@ kvt_status read_name_block(uint8_t *block) {
 kvt_status write_name_block(uint8_t *block) {
     block_seal(block, kNameListBlockSize);
     return call_status<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
-                                                         static_cast<int32_t>(kNameListBlockSize));
+                                                        static_cast<int32_t>(kNameListBlockSize));
 }
 
 }  // namespace
