@@ -1,7 +1,10 @@
 // The emulated chip SDK: every entry point of the chip vendor's SDK with its argument forms and
 // success rules, acting on a chip state kept in memory (and, on request, in a file), plus the
-// controls the tests use. Build variants leave entry points out (EMU_OMIT_<name>).
+// controls the tests use. Build variants leave entry points out (EMU_OMIT_<name>). The entry
+// points are declared by the SDK's interface (rtice_sdk_interface.h), not by the library's list:
+// a definition that differs from that interface fails to compile.
 #include "rtice_emulator.h"
+#include "rtice_sdk_interface.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,20 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tp7704/rtice_entries.h"
-
-#if defined(_WIN32)
-#define EMU_EXPORT __declspec(dllexport)
-#else
-#define EMU_EXPORT __attribute__((visibility("default")))
-#endif
-
-// Every SDK entry point with the form the library calls it in; a definition that differs fails to
-// compile.
-#define EMU_DECLARE(name, core, result, params) extern "C" EMU_EXPORT result name params;
-KVT_RTICE_ENTRY_POINTS(EMU_DECLARE)
-#undef EMU_DECLARE
 
 extern "C" {
 EMU_EXPORT emu_rtice_chip *emu_rtice_chip_state(void);
@@ -460,7 +449,7 @@ int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
 #endif
 
 #ifndef EMU_OMIT_AT_Set_ColorRange
-int32_t AT_Set_ColorRange(RticeColorRangeCmd cmd) {
+int32_t AT_Set_ColorRange(emu_rtice_color_range cmd) {
     EMU_ENTER("AT_Set_ColorRange", args({cmd.selector, cmd.range}));
     EMU_NEED_PORT(kClosedZeroRule);
     emu().chip.color_range[cmd.selector] = cmd.range;

@@ -1,14 +1,24 @@
-// The two facts of the system clock the library needs, one implementation per platform.
+// The two facts of the system clock the library needs, behind the clock seam.
 #pragma once
 
 #include <cstdint>
 
+#include "core/platform_seam.h"
+
 namespace kvt {
 
-// Wall clock as 100-nanosecond intervals since 1 January 1601 00:00 UTC.
-std::uint64_t platform_filetime_now();
+struct clock_layer {
+    // Wall clock as 100-nanosecond intervals since 1 January 1601 00:00 UTC.
+    std::uint64_t (*filetime_now)();
+    // Blocks the calling thread for at least ms milliseconds.
+    void (*sleep_ms)(std::uint32_t ms);
+};
 
-// Blocks the calling thread for at least ms milliseconds.
-void platform_sleep_ms(std::uint32_t ms);
+// The platform's own clock (GetSystemTimeAsFileTime and Sleep, or clock_gettime and nanosleep).
+const clock_layer &platform_clock_layer();
+
+// The clock the library reads and sleeps by: the platform's, unless a substitute was put in its
+// place.
+using clock_seam = platform_seam<clock_layer, &platform_clock_layer>;
 
 }  // namespace kvt

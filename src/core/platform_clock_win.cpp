@@ -3,13 +3,20 @@
 #include <windows.h>
 
 namespace kvt {
+namespace {
 
-std::uint64_t platform_filetime_now() {
+std::uint64_t filetime_now() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
-void platform_sleep_ms(std::uint32_t ms) { Sleep(ms); }
+void sleep_ms(std::uint32_t ms) { Sleep(ms); }
+
+constexpr clock_layer kWindowsClock{filetime_now, sleep_ms};
+
+}  // namespace
+
+const clock_layer &platform_clock_layer() { return kWindowsClock; }
 
 }  // namespace kvt

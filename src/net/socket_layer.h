@@ -2,11 +2,13 @@
 //
 // The layer only answers each question and maps the platform's errors; peer filtering, time-out
 // bookkeeping, messages and status codes live in the endpoint logic. The endpoint reaches the
-// layer through a table so that tests can put a substitute in its place.
+// layer through its seam so that tests can put a substitute in its place.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "core/platform_seam.h"
 
 namespace kvt {
 
@@ -31,8 +33,8 @@ enum class receive_outcome {
 };
 
 struct socket_layer {
-    // 0 when started, otherwise the platform's own result code.
-    int (*start)();
+    // No error when started, otherwise the platform's own result code.
+    platform_error (*start)();
     void (*stop)();
     // An IPv4 datagram socket for UDP, not bound; kNoSocket on failure.
     socket_id (*open_udp)();
@@ -49,8 +51,6 @@ struct socket_layer {
 const socket_layer &platform_socket_layer();
 
 // The layer the endpoint goes through: the platform's, unless a substitute was put in its place.
-const socket_layer &socket_layer_in_use();
-// Puts a substitute in place of the platform's layer; null restores the platform's.
-void substitute_socket_layer(const socket_layer *layer);
+using socket_seam = platform_seam<socket_layer, &platform_socket_layer>;
 
 }  // namespace kvt

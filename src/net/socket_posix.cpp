@@ -14,7 +14,7 @@ namespace kvt {
 namespace {
 
 // BSD sockets need no start or stop.
-int start_sockets() { return 0; }
+platform_error start_sockets() { return {}; }
 void stop_sockets() {}
 
 socket_id open_udp_socket() {

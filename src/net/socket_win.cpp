@@ -12,9 +12,9 @@ namespace {
 // answer to an earlier send) as a failure of a later receive.
 constexpr DWORD kUdpConnectionResetControl = IOC_IN | IOC_VENDOR | 12;
 
-int start_sockets() {
+platform_error start_sockets() {
     WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data);
+    return {static_cast<unsigned long>(WSAStartup(MAKEWORD(2, 2), &data))};
 }
 
 void stop_sockets() { WSACleanup(); }

@@ -49,9 +49,8 @@ extern "C" {
 
 KVT_API kvt_status kvt_udp_phy_init(void) {
     if (socket_layer_started) return KVT_OK;
-    const int result = kvt::socket_layer_in_use().start();
-    if (result != 0) {
-        kvt::diag_write(stderr, "WSAStartup failed: %d\n", result);
+    if (const kvt::platform_error failed = kvt::socket_seam::in_use().start()) {
+        kvt::diag_write(stderr, "WSAStartup failed: %d\n", static_cast<int>(failed.code));
         return KVT_ERR_NETWORK;
     }
     socket_layer_started = true;
@@ -60,7 +59,7 @@ KVT_API kvt_status kvt_udp_phy_init(void) {
 
 KVT_API void kvt_udp_phy_cleanup(void) {
     if (!socket_layer_started) return;
-    kvt::socket_layer_in_use().stop();
+    kvt::socket_seam::in_use().stop();
     socket_layer_started = false;
 }
 
@@ -85,7 +84,7 @@ KVT_API void kvt_udp_destroy(kvt_udp *udp) {
 KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
     if (udp == nullptr) return KVT_ERR_INVALID_PARAM;
     if (udp->connected) return KVT_OK;
-    const kvt::socket_id socket = kvt::socket_layer_in_use().open_udp();
+    const kvt::socket_id socket = kvt::socket_seam::in_use().open_udp();
     if (socket == kvt::kNoSocket) {
         kvt::diag_write(stderr, "Socket creation failed\n");
         return KVT_ERR_NETWORK;
@@ -99,7 +98,7 @@ KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
 
 KVT_API void kvt_udp_disconnect(kvt_udp *udp) {
     if (udp == nullptr || !udp->connected) return;
-    kvt::socket_layer_in_use().close(udp->socket);
+    kvt::socket_seam::in_use().close(udp->socket);
     udp->socket = 0;
     udp->connected = 0;
 }
@@ -109,7 +108,7 @@ KVT_API kvt_status kvt_udp_send(kvt_udp *udp, const uint8_t *data, int32_t len, 
     if (!udp->connected) return KVT_ERR_NOT_READY;
     kvt::ipv4_peer peer;
     if (!peer_of(*udp, peer)) return KVT_ERR_INVALID_PARAM;
-    if (!kvt::socket_layer_in_use().send_to(udp->socket, data, len, peer)) {
+    if (!kvt::socket_seam::in_use().send_to(udp->socket, data, len, peer)) {
         kvt::diag_write(stderr, "UDP send failed\n");
         return KVT_ERR_NETWORK;
     }
@@ -121,7 +120,7 @@ KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, 
     if (!udp->connected) return KVT_ERR_NOT_READY;
     if (timeout_ms > 0) udp->receive_timeout_ms = static_cast<std::uint32_t>(timeout_ms);
 
-    const kvt::socket_layer &sockets = kvt::socket_layer_in_use();
+    const kvt::socket_layer &sockets = kvt::socket_seam::in_use();
     kvt::ipv4_peer peer;
     // With a host text that names no address, every datagram counts as foreign.
     const bool peer_known = peer_of(*udp, peer);

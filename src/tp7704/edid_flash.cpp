@@ -25,7 +25,7 @@ uint8_t *block_field(uint8_t *block, std::size_t slot) { return block + kNamesOf
 
 kvt_status read_block_once(uint8_t *block) {
     std::memset(block, 0, kNameListBlockSize);
-    const kvt_status read = call_zero_ok<Entry::AT_EDID_Flash_Get_table>(
+    const kvt_status read = call_status<Entry::AT_EDID_Flash_Get_table>(
         kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
     if (read != KVT_OK) return read;
     return block[0] == kBlockStart ? KVT_OK : KVT_ERR_BAD_RESPONSE;
@@ -47,8 +47,8 @@ kvt_status read_name_block(uint8_t *block) {
 
 kvt_status write_name_block(uint8_t *block) {
     block_seal(block, kNameListBlockSize);
-    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
-                                                         static_cast<int32_t>(kNameListBlockSize));
+    return call_status<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
+                                                        static_cast<int32_t>(kNameListBlockSize));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ kvt_status kvt_tp7704_rtice_get_config_data(kvt_model_handle *handle, uint8_t *d
                                             uint32_t *data_length, uint16_t *version) {
     if (const kvt_status s = feature_guard(handle, data != nullptr && size > 0); s != KVT_OK) return s;
     uint8_t block[kBlockSize] = {};
-    const kvt_status read = call_zero_ok<Entry::AT_Flash_Get_CustomerProprietary>(static_cast<uint8_t *>(block));
+    const kvt_status read = call_status<Entry::AT_Flash_Get_CustomerProprietary>(static_cast<uint8_t *>(block));
     if (read != KVT_OK) return read;
     if (block[0] != kBlockStart || !block_checksum_matches(block, kBlockSize)) return KVT_ERR_BAD_RESPONSE;
 
@@ -41,7 +41,7 @@ kvt_status kvt_tp7704_rtice_set_config_data(kvt_model_handle *handle, const uint
     block_begin(block, sizeof block);
     std::memcpy(block + kDataOffset, data, static_cast<std::size_t>(length));
     block_seal(block, sizeof block);
-    return call_zero_ok<Entry::AT_Flash_Set_CustomerProprietary>(static_cast<const uint8_t *>(block));
+    return call_status<Entry::AT_Flash_Set_CustomerProprietary>(static_cast<const uint8_t *>(block));
 }
 
 }  // extern "C"

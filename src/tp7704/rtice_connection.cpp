@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/diag.h"
-#include "tp7704/rtice_loader.h"
+#include "tp7704/rtice_calls.h"
 
 namespace kvt::rtice {
 
@@ -20,27 +20,21 @@ constexpr int32_t kNoFoundDevice = 4;
 // any close moves or shuts it, so only this says which device the feature calls reach.
 char g_port_serial[kSerialSize] = {};
 
-// uninitialize and closePort are optional: an SDK without them is simply not asked.
-void call_uninitialize() {
-    if (const auto uninitialize = entry<Entry::uninitialize>()) uninitialize();
-}
-
 // Selects the port for the serial number, giving the SDK's device search time before each try.
-int32_t select_port(const char *serial) {
-    const auto set_port = entry<Entry::setPort>();
-    int32_t result = 0;
+// True once setPort succeeded.
+bool select_port(const char *serial) {
     for (int32_t attempt = 1; attempt <= kSetPortAttempts; ++attempt) {
         kvt_sleep_ms(kSetPortDelayMs);
         diag_out("[RTICE] setPort(%u, '%s')... (attempt %d)\n", static_cast<unsigned>(kPortKind), serial,
                  static_cast<int>(attempt));
-        result = set_port(kPortKind, serial);
-        if (result == 0) break;
+        const CallResult selected = call<Entry::setPort>(kPortKind, serial);
+        if (selected.succeeded) return true;
         if (attempt < kSetPortAttempts) {
-            diag_out("[RTICE] setPort ret=%d (%s), retrying...\n", static_cast<int>(result),
-                     result == kNoFoundDevice ? "ecNoFoundDevice" : "other");
+            diag_out("[RTICE] setPort ret=%d (%s), retrying...\n", static_cast<int>(selected.result),
+                     selected.result == kNoFoundDevice ? "ecNoFoundDevice" : "other");
         }
     }
-    return result;
+    return false;
 }
 
 }  // namespace
@@ -60,27 +54,26 @@ kvt_status open_port(const char *serial) {
     g_port_serial[0] = '\0';
 
     diag_out("[RTICE] initialize()...\n");
-    const int32_t init_result = entry<Entry::initialize>()();
-    if (init_result != 0) {
-        diag_out("[RTICE] initialize failed ret=%d\n", static_cast<int>(init_result));
+    if (const CallResult init = call<Entry::initialize>(); !init.succeeded) {
+        diag_out("[RTICE] initialize failed ret=%d\n", static_cast<int>(init.result));
         return KVT_ERR_CHIP_SDK;
     }
 
-    if (select_port(serial) != 0) {
+    if (!select_port(serial)) {
         diag_out("[RTICE] setPort failed after %d attempts\n", static_cast<int>(kSetPortAttempts));
         diag_out("[RTICE] HINT: ret=4 (ecNoFoundDevice) usually means:\n");
         diag_out("[RTICE]   1. WinUSB driver not installed for the RTICE interface\n");
         diag_out("[RTICE]   2. SN does not match the device's USB serial_number exactly\n");
         diag_out("[RTICE]   3. Another process holds the RTICE interface\n");
-        call_uninitialize();
+        // uninitialize and closePort are optional: an SDK without them is simply not asked.
+        call<Entry::uninitialize>();
         return KVT_ERR_CHIP_SDK;
     }
 
     diag_out("[RTICE] openPort()...\n");
-    const int32_t open_result = entry<Entry::openPort>()();
-    if (open_result != 0) {
-        diag_out("[RTICE] openPort failed, ret=%d\n", static_cast<int>(open_result));
-        call_uninitialize();
+    if (const CallResult open = call<Entry::openPort>(); !open.succeeded) {
+        diag_out("[RTICE] openPort failed, ret=%d\n", static_cast<int>(open.result));
+        call<Entry::uninitialize>();
         return KVT_ERR_CHIP_SDK;
     }
     kvt_strncpy(g_port_serial, serial, kSerialSize);
@@ -90,8 +83,8 @@ kvt_status open_port(const char *serial) {
 void close_port() {
     if (!sdk_loaded()) return;
     g_port_serial[0] = '\0';
-    if (const auto close = entry<Entry::closePort>()) close();
-    call_uninitialize();
+    call<Entry::closePort>();
+    call<Entry::uninitialize>();
 }
 
 bool port_open_for(const char *serial) {

@@ -26,27 +26,26 @@ kvt_status terminate_text(kvt_status status, char *text, int32_t size) {
     return status;
 }
 
-// Texts the SDK writes straight into the caller's buffer with its size, succeeding with a
-// non-zero result.
+// Texts the SDK writes straight into the caller's buffer with its size.
 template <Entry E>
-kvt_status read_text_nonzero_ok(kvt_model_handle *handle, char *text, int32_t size) {
+kvt_status read_text(kvt_model_handle *handle, char *text, int32_t size) {
     if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    return terminate_text(call_nonzero_ok<E>(text, size), text, size);
+    return terminate_text(call_status<E>(text, size), text, size);
 }
 
 // Texts the SDK writes straight into the caller's buffer with its size and a result length
-// word (set to 0, never read), succeeding with 0.
+// word (set to 0, never read).
 template <Entry E>
 kvt_status read_text_with_length(kvt_model_handle *handle, char *text, int32_t size) {
     if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
     int32_t result_len = 0;
-    return terminate_text(call_zero_ok<E>(text, size, &result_len), text, size);
+    return terminate_text(call_status<E>(text, size, &result_len), text, size);
 }
 
 template <Entry E>
 kvt_status write_gain(kvt_model_handle *handle, int16_t gain) {
     if (const kvt_status s = feature_guard(handle, valid_gain(gain)); s != KVT_OK) return s;
-    return call_zero_ok<E>(gain);
+    return call_status<E>(gain);
 }
 
 // The value reads: the entry point fills a local, copied out only on success.
@@ -54,7 +53,7 @@ template <Entry E, typename T>
 kvt_status read_value(kvt_model_handle *handle, T *out) {
     if (const kvt_status s = feature_guard(handle, out != nullptr); s != KVT_OK) return s;
     T value = 0;
-    const kvt_status status = call_zero_ok<E>(&value);
+    const kvt_status status = call_status<E>(&value);
     if (status == KVT_OK) *out = value;
     return status;
 }
@@ -64,7 +63,7 @@ template <Entry E>
 kvt_status write_mask(kvt_model_handle *handle, uint16_t mask) {
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
     const uint16_t value = mask;
-    return call_zero_ok<E>(&value);
+    return call_status<E>(&value);
 }
 
 }  // namespace
@@ -74,14 +73,14 @@ extern "C" {
 kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char *text, int32_t size) {
     if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
     char version[kCustomerVersionSize + 1] = {};  // one spare byte: the SDK may fill all 128
-    const kvt_status status = call_zero_ok<Entry::AT2_Get_Customer_Ver_Example>(version);
+    const kvt_status status = call_status<Entry::AT2_Get_Customer_Ver_Example>(version);
     if (status != KVT_OK) return status;
     kvt_strncpy(text, version, static_cast<std::size_t>(size));
     return KVT_OK;
 }
 
 kvt_status kvt_tp7704_rtice_get_usb_iproduct(kvt_model_handle *handle, char *text, int32_t size) {
-    return read_text_nonzero_ok<Entry::AT_USB_Get_iProduct>(handle, text, size);
+    return read_text<Entry::AT_USB_Get_iProduct>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uvc_name(kvt_model_handle *handle, char *text, int32_t size) {
@@ -93,18 +92,18 @@ kvt_status kvt_tp7704_rtice_get_uac_name(kvt_model_handle *handle, char *text, i
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_out2_name(kvt_model_handle *handle, char *text, int32_t size) {
-    return read_text_nonzero_ok<Entry::AT_UAC_Get_UAC_OUT2_Name>(handle, text, size);
+    return read_text<Entry::AT_UAC_Get_UAC_OUT2_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text, int32_t size) {
-    return read_text_nonzero_ok<Entry::AT_UAC_Get_UAC_IN_Name>(handle, text, size);
+    return read_text<Entry::AT_UAC_Get_UAC_IN_Name>(handle, text, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_hdmirx_timing(kvt_model_handle *handle, kvt_tp7704_timing_info *timing) {
     static_assert(sizeof(kvt_tp7704_timing_info) == kTimingRecordSize);
     if (const kvt_status s = feature_guard(handle, timing != nullptr); s != KVT_OK) return s;
     uint8_t raw[kRawTimingSize] = {};
-    const kvt_status status = call_zero_ok<Entry::AT_HdmiRX_GetRawTimingInfo>(static_cast<uint8_t *>(raw));
+    const kvt_status status = call_status<Entry::AT_HdmiRX_GetRawTimingInfo>(static_cast<uint8_t *>(raw));
     if (status == KVT_OK) unpack_timing(raw, reinterpret_cast<uint8_t *>(timing));
     return status;
 }
@@ -147,13 +146,13 @@ kvt_status kvt_tp7704_rtice_get_edid_mode(kvt_model_handle *handle, uint32_t *mo
 
 kvt_status kvt_tp7704_rtice_set_edid_mode(kvt_model_handle *handle, uint32_t mode) {
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_EDID_Set_EDID_mode>(mode);
+    return call_status<Entry::AT_EDID_Set_EDID_mode>(mode);
 }
 
 kvt_status kvt_tp7704_rtice_get_color_range(kvt_model_handle *handle, uint8_t selector, uint8_t *range) {
     if (const kvt_status s = feature_guard(handle, range != nullptr); s != KVT_OK) return s;
     uint8_t value = 0;
-    const kvt_status status = call_zero_ok<Entry::AT_Get_ColorRange>(selector, &value);
+    const kvt_status status = call_status<Entry::AT_Get_ColorRange>(selector, &value);
     if (status == KVT_OK) *range = value;
     return status;
 }
@@ -162,55 +161,55 @@ kvt_status kvt_tp7704_rtice_set_color_range(kvt_model_handle *handle, uint8_t ra
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
     // The chip keeps the range per selector; both selectors get the same range.
     RticeColorRangeCmd cmd{0, range};
-    const kvt_status first = call_zero_ok<Entry::AT_Set_ColorRange>(cmd);
+    const kvt_status first = call_status<Entry::AT_Set_ColorRange>(cmd);
     if (first != KVT_OK) return first;
     cmd.selector = 1;
-    return call_zero_ok<Entry::AT_Set_ColorRange>(cmd);
+    return call_status<Entry::AT_Set_ColorRange>(cmd);
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_ddc_rx(kvt_model_handle *handle, uint8_t *edid, int32_t size) {
     if (const kvt_status s = feature_guard(handle, edid != nullptr && size >= kEdidReadSize); s != KVT_OK) {
         return s;
     }
-    return call_zero_ok<Entry::AT_EDID_DDC_Get_RX_table>(kEdidReadSize, edid);
+    return call_status<Entry::AT_EDID_DDC_Get_RX_table>(kEdidReadSize, edid);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint8_t *edid, int32_t size) {
     if (const kvt_status s = feature_guard(handle, edid != nullptr && valid_edid_size(size)); s != KVT_OK) {
         return s;
     }
-    return call_zero_ok<Entry::AT_EDID_DDC_Set_RX_table>(size, edid);
+    return call_status<Entry::AT_EDID_DDC_Set_RX_table>(size, edid);
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid,
                                                  int32_t size) {
     const bool valid = table <= kLastEdidTable && edid != nullptr && size >= kEdidReadSize;
     if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_EDID_Flash_Get_table>(table, edid, kEdidReadSize);
+    return call_status<Entry::AT_EDID_Flash_Get_table>(table, edid, kEdidReadSize);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_flash_table(kvt_model_handle *handle, uint8_t table, const uint8_t *edid,
                                                  int32_t size) {
     const bool valid = table <= kLastEdidTable && edid != nullptr && valid_edid_size(size);
     if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_EDID_Flash_Set_table>(table, edid, size);
+    return call_status<Entry::AT_EDID_Flash_Set_table>(table, edid, size);
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_flash_default(kvt_model_handle *handle, uint8_t *table) {
     if (const kvt_status s = feature_guard(handle, table != nullptr); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_EDID_Flash_Get_Default_table>(table);
+    return call_status<Entry::AT_EDID_Flash_Get_Default_table>(table);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_flash_default(kvt_model_handle *handle, uint8_t table) {
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_EDID_Flash_Set_Default_table>(table);
+    return call_status<Entry::AT_EDID_Flash_Set_Default_table>(table);
 }
 
 kvt_status kvt_tp7704_rtice_get_customer_proprietary(kvt_model_handle *handle, uint8_t *area, int32_t size) {
     if (const kvt_status s = feature_guard(handle, area != nullptr && size >= kCustomerAreaSize); s != KVT_OK) {
         return s;
     }
-    return call_zero_ok<Entry::AT_Flash_Get_CustomerProprietary>(area);
+    return call_status<Entry::AT_Flash_Get_CustomerProprietary>(area);
 }
 
 kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area,
@@ -218,12 +217,12 @@ kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, c
     if (const kvt_status s = feature_guard(handle, area != nullptr && size == kCustomerAreaSize); s != KVT_OK) {
         return s;
     }
-    return call_zero_ok<Entry::AT_Flash_Set_CustomerProprietary>(area);
+    return call_status<Entry::AT_Flash_Set_CustomerProprietary>(area);
 }
 
 kvt_status kvt_tp7704_rtice_restore_to_default(kvt_model_handle *handle) {
     if (const kvt_status s = feature_guard(handle, true); s != KVT_OK) return s;
-    return call_zero_ok<Entry::AT_RestoreToDefault>();
+    return call_status<Entry::AT_RestoreToDefault>();
 }
 
 }  // extern "C"

@@ -9,51 +9,38 @@ namespace kvt::rtice {
 
 namespace {
 
-struct EntryName {
-    const char *name;
-    bool core;
-};
+using rtice_module::module_layer;
+using rtice_module::PathAnswer;
 
-constexpr EntryName kEntryNames[kEntryCount] = {
-#define KVT_RTICE_NAME(name, core, result, params) {#name, core},
-    KVT_RTICE_ENTRY_POINTS(KVT_RTICE_NAME)
-#undef KVT_RTICE_NAME
-};
+using PathQuestion = PathAnswer (*)(char *, std::size_t);
 
-void *g_module = nullptr;
-int32_t g_loaded = 0;
-void *g_entries[kEntryCount] = {};
+SdkState g_sdk;
 
-void *find_sdk() {
-    if (void *module = load_beside(&rtice_module::own_module_path, "kvt_comm dir")) {
-        return module;
-    }
-    if (void *module = load_beside(&rtice_module::program_path, "exe dir")) {
-        return module;
-    }
-    diag_out("[RTICE] Trying DLL name only: %s\n", rtice_module::sdk_file_name());
-    return rtice_module::load_by_name(rtice_module::sdk_file_name());
-}
-
-}  // namespace
-
-void *load_beside(PathQuestion where, const char *folder_label) {
+// One of the two folder strategies: the SDK beside the module that where() names, traced as
+// "[RTICE] Trying <folder_label>: <path>". With no module the path is empty and nothing is
+// loaded; a module the platform cannot name has the empty folder, so the bare file name is
+// tried; a path that does not fit is skipped without a line. The loaded module, or null.
+void *load_beside(const module_layer &modules, PathQuestion where, const char *folder_label) {
     char module_path[kPathSize] = {};
-    const rtice_module::PathResult found = where(module_path, sizeof module_path);
-    // A path that does not fit its buffer skips the strategy altogether: nothing is written and
-    // nothing loaded.
-    if (found == rtice_module::PathResult::too_long) return nullptr;
+    const PathAnswer answer = where(module_path, sizeof module_path);
+    if (answer == PathAnswer::too_long) return nullptr;
     char candidate[kPathSize] = {};
-    // Without the module there is no folder to look in: the path stays empty.
-    if (found == rtice_module::PathResult::found &&
-        !sdk_path_beside(module_path, rtice_module::sdk_file_name(), candidate)) {
-        return nullptr;
-    }
+    const bool module_found = answer == PathAnswer::named || answer == PathAnswer::unnamed;
+    if (module_found && !sdk_path_beside(module_path, modules.sdk_file_name, candidate)) return nullptr;
     diag_out("[RTICE] Trying %s: %s\n", folder_label, candidate);
     // The empty path loads nothing; some loaders would take it for the program itself.
     if (candidate[0] == '\0') return nullptr;
-    return rtice_module::load_from_path(candidate);
+    return modules.load_from_path(candidate);
 }
+
+void *find_sdk(const module_layer &modules) {
+    if (void *module = load_beside(modules, modules.own_module_path, "kvt_comm dir")) return module;
+    if (void *module = load_beside(modules, modules.program_path, "exe dir")) return module;
+    diag_out("[RTICE] Trying DLL name only: %s\n", modules.sdk_file_name);
+    return modules.load_by_name(modules.sdk_file_name);
+}
+
+}  // namespace
 
 bool sdk_path_beside(const char *module_path, const char *file_name, char *candidate) {
     candidate[0] = '\0';
@@ -67,47 +54,51 @@ bool sdk_path_beside(const char *module_path, const char *file_name, char *candi
     return true;
 }
 
-kvt_status load_sdk() {
-    if (g_loaded != 0) return KVT_OK;
+kvt_status load_sdk(SdkState &state) {
+    if (state.loaded) return KVT_OK;
 
-    void *module = find_sdk();
+    const module_layer &modules = rtice_module::module_seam::in_use();
+    void *module = find_sdk(modules);
     if (module == nullptr) {
         diag_out("[RTICE] All load strategies failed\n");
         return KVT_ERR_CHIP_SDK;
     }
-    g_module = module;
     diag_out("[RTICE] DLL loaded, handle=%p\n", module);
 
+    SdkState found;
+    found.module = module;
     bool core_missing = false;
     for (std::size_t i = 0; i < kEntryCount; ++i) {
-        g_entries[i] = rtice_module::find_entry(module, kEntryNames[i].name);
-        if (g_entries[i] == nullptr) {
-            diag_out("[RTICE] Warning: failed to resolve %s\n", kEntryNames[i].name);
-            if (kEntryNames[i].core) core_missing = true;
+        found.entries[i] = modules.find_entry(module, kEntries[i].name);
+        if (found.entries[i] == nullptr) {
+            diag_out("[RTICE] Warning: failed to resolve %s\n", kEntries[i].name);
+            if (kEntries[i].core) core_missing = true;
         }
     }
     if (core_missing) {
         diag_out("[RTICE] Core functions missing, cannot proceed\n");
-        rtice_module::release(module);
-        g_module = nullptr;
-        // Addresses into a released module must never be called.
-        for (void *&address : g_entries) address = nullptr;
+        // Addresses into a released module are never kept.
+        modules.release(module);
         return KVT_ERR_CHIP_SDK;
     }
 
-    g_loaded = 1;
+    found.loaded = true;
+    state = found;
     diag_out("[RTICE] SDK loaded OK, all core functions resolved\n");
     diag_out("[RTICE] pfn_initialize=%p pfn_setPort=%p pfn_openPort=%p\n",
-             entry_address(Entry::initialize), entry_address(Entry::setPort),
-             entry_address(Entry::openPort));
+             state.entries[static_cast<std::size_t>(Entry::initialize)],
+             state.entries[static_cast<std::size_t>(Entry::setPort)],
+             state.entries[static_cast<std::size_t>(Entry::openPort)]);
     return KVT_OK;
 }
 
-bool sdk_loaded() { return g_loaded != 0; }
+kvt_status load_sdk() { return load_sdk(g_sdk); }
+
+bool sdk_loaded() { return g_sdk.loaded; }
 
 void *entry_address(Entry entry) {
-    if (g_loaded == 0) return nullptr;
-    return g_entries[static_cast<std::size_t>(entry)];
+    if (!g_sdk.loaded) return nullptr;
+    return g_sdk.entries[static_cast<std::size_t>(entry)];
 }
 
 }  // namespace kvt::rtice

@@ -8,27 +8,22 @@ namespace kvt::rtice_module {
 
 namespace {
 
-PathResult file_name_of(HMODULE module, char *buffer, std::size_t size) {
+PathAnswer file_name_of(HMODULE module, char *buffer, std::size_t size) {
     buffer[0] = '\0';
     const DWORD length = GetModuleFileNameA(module, buffer, static_cast<DWORD>(size));
-    // A module whose file name cannot be read still counts as found: its folder is the empty text.
     if (length == 0) {
         buffer[0] = '\0';
-        return PathResult::found;
+        return PathAnswer::unnamed;
     }
     // A result that fills the whole buffer means the name was cut.
     if (length >= size) {
         buffer[0] = '\0';
-        return PathResult::too_long;
+        return PathAnswer::too_long;
     }
-    return PathResult::found;
+    return PathAnswer::named;
 }
 
-}  // namespace
-
-const char *sdk_file_name() { return "RTICE_SDK_x64.dll"; }
-
-PathResult own_module_path(char *buffer, std::size_t size) {
+PathAnswer own_module_path(char *buffer, std::size_t size) {
     HMODULE self = nullptr;
     // Only the file name is wanted: taking a reference here would keep this library loaded for
     // good, as nothing would ever release it.
@@ -36,12 +31,12 @@ PathResult own_module_path(char *buffer, std::size_t size) {
                             reinterpret_cast<LPCSTR>(&own_module_path), &self) ||
         self == nullptr) {
         buffer[0] = '\0';
-        return PathResult::no_module;
+        return PathAnswer::no_module;
     }
     return file_name_of(self, buffer, size);
 }
 
-PathResult program_path(char *buffer, std::size_t size) { return file_name_of(nullptr, buffer, size); }
+PathAnswer program_path(char *buffer, std::size_t size) { return file_name_of(nullptr, buffer, size); }
 
 void *load_from_path(const char *path) {
     return reinterpret_cast<void *>(LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
@@ -54,5 +49,13 @@ void *find_entry(void *module, const char *name) {
 }
 
 void release(void *module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+constexpr module_layer kWindowsLoader{
+    "RTICE_SDK_x64.dll", own_module_path, program_path, load_from_path, load_by_name, find_entry, release,
+};
+
+}  // namespace
+
+const module_layer &platform_module_layer() { return kWindowsLoader; }
 
 }  // namespace kvt::rtice_module

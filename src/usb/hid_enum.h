@@ -1,48 +1,56 @@
-// HID enumeration: the portable scan over the platform's list of present HID interfaces.
+// HID enumeration: the portable scan over the platform's list of present HID interfaces, reached
+// through the HID seam.
+//
+// The platform table only walks the list, opens an interface, hands over its IDs, its strings as
+// the platform's wide text and its USB position; the filter, the conversion to UTF-8 and its cut
+// to each record field, the name fallback and the failure line are the scan's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "kvt_comm.h"
+#include "core/platform_seam.h"
 
 namespace kvt::hid {
 
 enum class HidString { manufacturer, product, serial_number };
 
-// The present HID interfaces, walked once in the platform's order. At most one interface is
-// open at a time; the list releases whatever it still holds when it is destroyed.
-class InterfaceList {
-public:
-    virtual ~InterfaceList() = default;
+// The wide-text buffer each string is read into: 512 bytes, 256 UTF-16 code units on Windows.
+inline constexpr std::size_t kStringBufferBytes = 512;
+inline constexpr std::size_t kStringUnits = kStringBufferBytes / 2;
+
+// The present HID interfaces, walked once in the platform's order; what it holds is the
+// platform's own. At most one interface is open at a time.
+struct interface_list;
+
+struct hid_layer {
+    // Opens the list of present HID interfaces; null with the platform's error on failure. The IDs
+    // (0 = any) are a hint: the list may leave out interfaces with other IDs when the platform
+    // can, but the scan filters whatever it is given.
+    interface_list *(*open_list)(std::uint16_t vendor_id, std::uint16_t product_id, platform_error &error);
+    // Releases the list and whatever interface of it is still open.
+    void (*close_list)(interface_list *list);
     // Moves to the next interface (the first one on the first call); false past the last.
-    virtual bool next() = 0;
-    // Opens the current interface and reads its IDs; false when it cannot be examined.
-    virtual bool open_current(std::uint16_t &vendor_id, std::uint16_t &product_id) = 0;
-    // Reads one string of the open interface as UTF-8 into a zero-filled buffer, writing at
-    // most limit bytes (limit < size); false when the interface has no such string.
-    virtual bool read_string(HidString which, char *utf8, std::size_t limit) = 0;
+    bool (*next)(interface_list *list);
+    // Opens the current interface and reads its IDs; false, with nothing left open, when it cannot
+    // be examined.
+    bool (*open_current)(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id);
+    // Reads one string of the open interface as the platform's wide text (UTF-16 where wchar_t
+    // has 16 bits, UTF-32 where it has 32) into a zero-filled buffer of units elements; false
+    // when the interface has no such string. The text may fill the whole buffer.
+    bool (*read_string)(interface_list *list, HidString which, wchar_t *text, std::size_t units);
     // The bus number and address of the USB device the open interface belongs to, as the
     // platform numbers them (the numbers libusb reports for that device); false when the
     // platform does not tell or the interface is not on USB.
-    virtual bool read_position(unsigned long &bus_number, unsigned long &device_address) = 0;
+    bool (*read_position)(interface_list *list, unsigned long &bus_number, unsigned long &device_address);
     // Closes the interface opened by open_current.
-    virtual void close_current() = 0;
+    void (*close_current)(interface_list *list);
 };
 
-// Opens the list of present HID interfaces; null with the platform's error code on failure.
-// The IDs (0 = any) are a hint: the list may leave out interfaces with other IDs when the
-// platform can, but the scan filters whatever it is given.
-using ListOpener = std::unique_ptr<InterfaceList> (*)(std::uint16_t vendor_id, std::uint16_t product_id,
-                                                      unsigned long &error_code);
-
 // The platform's own list (SetupAPI and the HID class on Windows, hidraw on Linux).
-std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t vendor_id, std::uint16_t product_id,
-                                                       unsigned long &error_code);
+const hid_layer &platform_hid_layer();
 
-// kvt_hid_scan_devices over the interfaces that open_list provides.
-kvt_status scan_devices(ListOpener open_list, std::uint16_t vendor_id, std::uint16_t product_id,
-                        kvt_device_info *infos, std::int32_t *count);
+// The list the scan walks: the platform's, unless a substitute was put in its place.
+using hid_seam = platform_seam<hid_layer, &platform_hid_layer>;
 
 }  // namespace kvt::hid

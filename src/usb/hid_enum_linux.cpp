@@ -10,18 +10,17 @@
 #include <string>
 
 #include "usb/hid_enum.h"
-#include "usb/usb_record_text.h"
 
 namespace kvt::hid {
-namespace {
 
-// hidapi hands out wchar_t text (UTF-32 here).
-void to_utf8(const wchar_t *text, char *utf8, std::size_t limit) {
-    kvt::Utf8Writer writer(utf8, limit);
-    for (; *text != L'\0'; ++text) {
-        if (!writer.add(static_cast<std::uint32_t>(*text))) return;
-    }
-}
+// hidapi's list, and where the walk over it stands.
+struct interface_list {
+    hid_device_info *all = nullptr;
+    hid_device_info *current = nullptr;
+    bool started = false;
+};
+
+namespace {
 
 // A decimal number that a sysfs attribute holds ("3\n"); false when it cannot be read.
 bool read_number(const std::string &path, unsigned long &value) {
@@ -36,54 +35,44 @@ bool read_number(const std::string &path, unsigned long &value) {
     return end != text;
 }
 
-class HidrawInterfaces final : public InterfaceList {
-public:
-    explicit HidrawInterfaces(hid_device_info *all) : all_(all) {}
-    ~HidrawInterfaces() override { hid_free_enumeration(all_); }
-    HidrawInterfaces(const HidrawInterfaces &) = delete;
-    HidrawInterfaces &operator=(const HidrawInterfaces &) = delete;
+bool next(interface_list *list) {
+    list->current = list->started ? (list->current != nullptr ? list->current->next : nullptr) : list->all;
+    list->started = true;
+    return list->current != nullptr;
+}
 
-    bool next() override {
-        current_ = started_ ? (current_ != nullptr ? current_->next : nullptr) : all_;
-        started_ = true;
-        return current_ != nullptr;
+// hidapi's list holds the IDs already: nothing needs opening.
+bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
+    vendor_id = list->current->vendor_id;
+    product_id = list->current->product_id;
+    return true;
+}
+
+void close_current(interface_list *) {}
+
+// hidapi hands out wchar_t text (UTF-32 here); the scan gets as much as its buffer holds.
+bool read_string(interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+    const wchar_t *source = nullptr;
+    switch (which) {
+        case HidString::manufacturer: source = list->current->manufacturer_string; break;
+        case HidString::product: source = list->current->product_string; break;
+        case HidString::serial_number: source = list->current->serial_number; break;
     }
+    if (source == nullptr) return false;
+    for (std::size_t i = 0; i < units && source[i] != L'\0'; ++i) text[i] = source[i];
+    return true;
+}
 
-    bool open_current(std::uint16_t &vendor_id, std::uint16_t &product_id) override {
-        vendor_id = current_->vendor_id;
-        product_id = current_->product_id;
-        return true;
-    }
-
-    bool read_string(HidString which, char *utf8, std::size_t limit) override {
-        const wchar_t *text = nullptr;
-        switch (which) {
-            case HidString::manufacturer: text = current_->manufacturer_string; break;
-            case HidString::product: text = current_->product_string; break;
-            case HidString::serial_number: text = current_->serial_number; break;
-        }
-        if (text == nullptr) return false;
-        to_utf8(text, utf8, limit);
-        return true;
-    }
-
-    // The hidraw node's device link names the HID device; on USB its parent is the interface
-    // and the interface's parent the USB device, whose busnum and devnum libusb reports too.
-    bool read_position(unsigned long &bus_number, unsigned long &device_address) override {
-        if (current_->bus_type != HID_API_BUS_USB || current_->path == nullptr) return false;
-        const char *slash = std::strrchr(current_->path, '/');
-        const std::string node = slash != nullptr ? slash + 1 : current_->path;
-        const std::string usb_device = "/sys/class/hidraw/" + node + "/device/../../";
-        return read_number(usb_device + "busnum", bus_number) && read_number(usb_device + "devnum", device_address);
-    }
-
-    void close_current() override {}
-
-private:
-    hid_device_info *all_;
-    hid_device_info *current_ = nullptr;
-    bool started_ = false;
-};
+// The hidraw node's device link names the HID device; on USB its parent is the interface
+// and the interface's parent the USB device, whose busnum and devnum libusb reports too.
+bool read_position(interface_list *list, unsigned long &bus_number, unsigned long &device_address) {
+    const hid_device_info *current = list->current;
+    if (current->bus_type != HID_API_BUS_USB || current->path == nullptr) return false;
+    const char *slash = std::strrchr(current->path, '/');
+    const std::string node = slash != nullptr ? slash + 1 : current->path;
+    const std::string usb_device = "/sys/class/hidraw/" + node + "/device/../../";
+    return read_number(usb_device + "busnum", bus_number) && read_number(usb_device + "devnum", device_address);
+}
 
 // hidapi turns the UTF-8 strings of sysfs into wide text with the calling thread's locale, so
 // under the "C" locale every non-ASCII string would be lost. The scan runs under a UTF-8 locale
@@ -105,23 +94,31 @@ private:
     locale_t previous_ = static_cast<locale_t>(nullptr);
 };
 
-}  // namespace
-
 // hidapi takes the same filter (0 = any), so only the wanted interfaces are read from sysfs.
-std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t vendor_id, std::uint16_t product_id,
-                                                       unsigned long &error_code) {
+interface_list *open_list(std::uint16_t vendor_id, std::uint16_t product_id, platform_error &error) {
     hid_device_info *all = nullptr;
     {
         const Utf8ThreadLocale utf8;
         // An empty enumeration is a null list, not a failure: hidapi reports no error for it.
         all = hid_enumerate(vendor_id, product_id);
     }
-    auto *list = new (std::nothrow) HidrawInterfaces(all);
+    auto *list = new (std::nothrow) interface_list{all};
     if (list == nullptr) {
         hid_free_enumeration(all);
-        error_code = 8;  // out of memory, the code Windows gives for it
+        error = platform_error::out_of_memory();
     }
-    return std::unique_ptr<InterfaceList>(list);
+    return list;
 }
+
+void close_list(interface_list *list) {
+    hid_free_enumeration(list->all);
+    delete list;
+}
+
+constexpr hid_layer kHidraw{open_list, close_list, next, open_current, read_string, read_position, close_current};
+
+}  // namespace
+
+const hid_layer &platform_hid_layer() { return kHidraw; }
 
 }  // namespace kvt::hid

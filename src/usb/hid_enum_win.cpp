@@ -14,6 +14,17 @@ extern "C" {
 #include "usb/hid_enum.h"
 
 namespace kvt::hid {
+
+// The set of present HID interfaces, where the walk over it stands, and the interface open now.
+struct interface_list {
+    HDEVINFO set;
+    GUID hid_guid;
+    DWORD index = 0;
+    SP_DEVICE_INTERFACE_DATA iface_data{};
+    SP_DEVICE_INTERFACE_DETAIL_DATA_A *detail = nullptr;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
 namespace {
 
 // The record sizes the HID class and setup functions check, for 64-bit Windows.
@@ -21,116 +32,103 @@ static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32);
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == 8);
 static_assert(sizeof(SP_DEVINFO_DATA) == 32);
 static_assert(sizeof(HIDD_ATTRIBUTES) == 12);
+static_assert(sizeof(wchar_t) * kStringUnits == kStringBufferBytes);
 
 constexpr DWORD kPresentInterfaces = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;  // 0x12
-constexpr ULONG kWideBufferBytes = 512;
 
-class SetupApiInterfaces final : public InterfaceList {
-public:
-    SetupApiInterfaces(HDEVINFO set, const GUID &hid_guid) : set_(set), hid_guid_(hid_guid) {}
-    ~SetupApiInterfaces() override {
-        close_current();
-        SetupDiDestroyDeviceInfoList(set_);
-    }
-    SetupApiInterfaces(const SetupApiInterfaces &) = delete;
-    SetupApiInterfaces &operator=(const SetupApiInterfaces &) = delete;
+void close_current(interface_list *list) {
+    if (list->handle != INVALID_HANDLE_VALUE) CloseHandle(list->handle);
+    list->handle = INVALID_HANDLE_VALUE;
+    std::free(list->detail);
+    list->detail = nullptr;
+}
 
-    bool next() override {
-        std::memset(&iface_data_, 0, sizeof iface_data_);
-        iface_data_.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-        return SetupDiEnumDeviceInterfaces(set_, nullptr, &hid_guid_, index_++, &iface_data_) != FALSE;
-    }
+bool next(interface_list *list) {
+    std::memset(&list->iface_data, 0, sizeof list->iface_data);
+    list->iface_data.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
+    return SetupDiEnumDeviceInterfaces(list->set, nullptr, &list->hid_guid, list->index++, &list->iface_data) !=
+           FALSE;
+}
 
-    bool open_current(std::uint16_t &vendor_id, std::uint16_t &product_id) override {
-        DWORD required_size = 0;
-        // Asks only for the size: the call itself reports failure, which is expected.
-        SetupDiGetDeviceInterfaceDetailA(set_, &iface_data_, nullptr, 0, &required_size, nullptr);
-        if (required_size == 0) return false;
+bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
+    DWORD required_size = 0;
+    // Asks only for the size: the call itself reports failure, which is expected.
+    SetupDiGetDeviceInterfaceDetailA(list->set, &list->iface_data, nullptr, 0, &required_size, nullptr);
+    if (required_size == 0) return false;
 
-        detail_ = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A *>(std::calloc(1, required_size));
-        if (detail_ == nullptr) return false;
-        detail_->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-        SP_DEVINFO_DATA dev_info_data;
-        std::memset(&dev_info_data, 0, sizeof dev_info_data);
-        dev_info_data.cbSize = sizeof(SP_DEVINFO_DATA);
-        if (!SetupDiGetDeviceInterfaceDetailA(set_, &iface_data_, detail_, required_size, nullptr,
-                                              &dev_info_data)) {
-            close_current();
-            return false;
-        }
-
-        // Access 0: the attributes and strings need no read or write right.
-        handle_ = CreateFileA(detail_->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        if (handle_ == INVALID_HANDLE_VALUE) {
-            close_current();
-            return false;
-        }
-
-        HIDD_ATTRIBUTES attributes;
-        std::memset(&attributes, 0, sizeof attributes);
-        attributes.Size = sizeof(HIDD_ATTRIBUTES);
-        if (!HidD_GetAttributes(handle_, &attributes)) {
-            close_current();
-            return false;
-        }
-        vendor_id = attributes.VendorID;
-        product_id = attributes.ProductID;
-        return true;
+    list->detail = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A *>(std::calloc(1, required_size));
+    if (list->detail == nullptr) return false;
+    list->detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+    SP_DEVINFO_DATA dev_info_data;
+    std::memset(&dev_info_data, 0, sizeof dev_info_data);
+    dev_info_data.cbSize = sizeof(SP_DEVINFO_DATA);
+    if (!SetupDiGetDeviceInterfaceDetailA(list->set, &list->iface_data, list->detail, required_size, nullptr,
+                                          &dev_info_data)) {
+        close_current(list);
+        return false;
     }
 
-    bool read_string(HidString which, char *utf8, std::size_t limit) override {
-        wchar_t wbuf[kWideBufferBytes / sizeof(wchar_t)];
-        std::memset(wbuf, 0, sizeof wbuf);
-        BOOLEAN ok = FALSE;
-        switch (which) {
-            case HidString::manufacturer: ok = HidD_GetManufacturerString(handle_, wbuf, kWideBufferBytes); break;
-            case HidString::product: ok = HidD_GetProductString(handle_, wbuf, kWideBufferBytes); break;
-            case HidString::serial_number: ok = HidD_GetSerialNumberString(handle_, wbuf, kWideBufferBytes); break;
-        }
-        if (!ok) return false;
-        // The buffer ends in zeros, so the text is terminated even if the device filled it.
-        wbuf[kWideBufferBytes / sizeof(wchar_t) - 1] = L'\0';
-        WideCharToMultiByte(CP_UTF8, 0, wbuf, -1, utf8, static_cast<int>(limit), nullptr, nullptr);
-        return true;
+    // Access 0: the attributes and strings need no read or write right.
+    list->handle = CreateFileA(list->detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (list->handle == INVALID_HANDLE_VALUE) {
+        close_current(list);
+        return false;
     }
 
-    // The HID class does not tell the USB position of an interface.
-    bool read_position(unsigned long &, unsigned long &) override { return false; }
-
-    void close_current() override {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-        std::free(detail_);
-        detail_ = nullptr;
+    HIDD_ATTRIBUTES attributes;
+    std::memset(&attributes, 0, sizeof attributes);
+    attributes.Size = sizeof(HIDD_ATTRIBUTES);
+    if (!HidD_GetAttributes(list->handle, &attributes)) {
+        close_current(list);
+        return false;
     }
+    vendor_id = attributes.VendorID;
+    product_id = attributes.ProductID;
+    return true;
+}
 
-private:
-    HDEVINFO set_;
-    GUID hid_guid_;
-    DWORD index_ = 0;
-    SP_DEVICE_INTERFACE_DATA iface_data_{};
-    SP_DEVICE_INTERFACE_DETAIL_DATA_A *detail_ = nullptr;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
+// The HID class hands out UTF-16 text, which is what wchar_t holds here.
+bool read_string(interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+    const ULONG bytes = static_cast<ULONG>(units * sizeof(wchar_t));
+    switch (which) {
+        case HidString::manufacturer: return HidD_GetManufacturerString(list->handle, text, bytes) != FALSE;
+        case HidString::product: return HidD_GetProductString(list->handle, text, bytes) != FALSE;
+        case HidString::serial_number: return HidD_GetSerialNumberString(list->handle, text, bytes) != FALSE;
+    }
+    return false;
+}
 
-}  // namespace
+// The HID class does not tell the USB position of an interface.
+bool read_position(interface_list *, unsigned long &, unsigned long &) { return false; }
 
 // The setup library lists every HID interface; the scan filters them by their attributes.
-std::unique_ptr<InterfaceList> open_present_interfaces(std::uint16_t, std::uint16_t, unsigned long &error_code) {
+interface_list *open_list(std::uint16_t, std::uint16_t, platform_error &error) {
     GUID hid_guid;
     HidD_GetHidGuid(&hid_guid);
     HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, kPresentInterfaces);
     if (set == INVALID_HANDLE_VALUE) {
-        error_code = GetLastError();
+        error = {GetLastError()};
         return nullptr;
     }
-    auto *list = new (std::nothrow) SetupApiInterfaces(set, hid_guid);
+    auto *list = new (std::nothrow) interface_list{set, hid_guid};
     if (list == nullptr) {
         SetupDiDestroyDeviceInfoList(set);
-        error_code = ERROR_NOT_ENOUGH_MEMORY;
+        error = platform_error::out_of_memory();
     }
-    return std::unique_ptr<InterfaceList>(list);
+    return list;
 }
+
+void close_list(interface_list *list) {
+    close_current(list);
+    SetupDiDestroyDeviceInfoList(list->set);
+    delete list;
+}
+
+constexpr hid_layer kSetupApi{open_list, close_list, next, open_current, read_string, read_position, close_current};
+
+}  // namespace
+
+const hid_layer &platform_hid_layer() { return kSetupApi; }
 
 }  // namespace kvt::hid

@@ -1,6 +1,7 @@
-// The chip SDK found by one of the three load strategies (the scenario this program runs in):
-// beside the library, beside the program, or through the loader's search (also when the program's
-// own folder is too long to look in).
+// The chip SDK found through the platform's real loader by the strategy of the scenario this
+// program runs in: beside the library, beside the program, or through the loader's search when
+// the program's own folder is too long to look in. The loader's other cases run over a substitute
+// module layer in chip_loader_test.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ using chip_test::environment;
 
 TEST(ChipLoad, StopsAtTheFirstStrategyThatFindsTheSdk) {
     const std::string scenario = environment("KVT_TEST_SCENARIO");
-    ASSERT_TRUE(scenario == "library_dir" || scenario == "program_dir" || scenario == "search_path" ||
-                scenario == "long_program_dir");
+    ASSERT_TRUE(scenario == "library_dir" || scenario == "program_dir" || scenario == "long_program_dir");
     ASSERT_EQ(chip_test::loaded_sdk(), nullptr);
 
     kvt_status status = KVT_ERR_INVALID_PARAM;
@@ -28,7 +28,7 @@ TEST(ChipLoad, StopsAtTheFirstStrategyThatFindsTheSdk) {
         ASSERT_GE(environment("KVT_TEST_PROGRAM_DIR").size(), 260U);
         expected = chip_test::tried_lines(1) + "[RTICE] Trying DLL name only: " + chip_test::sdk_file_name() + "\n";
     } else {
-        expected = chip_test::tried_lines(scenario == "library_dir" ? 1 : scenario == "program_dir" ? 2 : 3);
+        expected = chip_test::tried_lines(scenario == "library_dir" ? 1 : 2);
     }
     expected += chip_test::loaded_lines();
     expected +=

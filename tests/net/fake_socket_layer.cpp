@@ -8,9 +8,9 @@ namespace {
 
 fake_sockets state;
 
-int start() {
+kvt::platform_error start() {
     ++state.starts;
-    return state.start_result;
+    return {static_cast<unsigned long>(state.start_result)};
 }
 void stop() { ++state.stops; }
 
@@ -56,9 +56,9 @@ fake_sockets &fake() { return state; }
 
 void install_fake_sockets() {
     state = fake_sockets{};
-    kvt::substitute_socket_layer(&kFakeLayer);
+    kvt::socket_seam::substitute(&kFakeLayer);
 }
 
-void remove_fake_sockets() { kvt::substitute_socket_layer(nullptr); }
+void remove_fake_sockets() { kvt::socket_seam::substitute(nullptr); }
 
 }  // namespace net_test

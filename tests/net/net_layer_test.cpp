@@ -247,7 +247,7 @@ TEST_F(NetLayer, HostTextThatIsNoAddressMatchesNoDatagram) {
 // datagrams or the local port).
 TEST(PlatformSockets, OpenedSocketIsNotInheritedByChildProcesses) {
     const kvt::socket_layer &sockets = kvt::platform_socket_layer();
-    ASSERT_EQ(sockets.start(), 0);
+    ASSERT_EQ(sockets.start().code, 0u);
     const kvt::socket_id socket = sockets.open_udp();
     ASSERT_NE(socket, kvt::kNoSocket);
 #if defined(_WIN32)

@@ -1,5 +1,6 @@
-// The HID scan's logic over an in-memory interface list (filters, record filling, capacity, name
-// fallback, the failure line) and the libusb error names. Runs in every lane.
+// The HID scan's logic over an in-memory interface list put in place of the platform's (filters,
+// record filling, the cut of each string to its field, capacity, name fallback, the failure
+// line) and the libusb error names. Runs in every lane.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,9 +22,9 @@ struct FakeInterface {
     bool opens;
     uint16_t vendor_id;
     uint16_t product_id;
-    const char *manufacturer;  // null: the interface has no such string
-    const char *product;
-    const char *serial;
+    const wchar_t *manufacturer;  // null: the interface has no such string
+    const wchar_t *product;
+    const wchar_t *serial;
 };
 
 // The USB position the platform reports for an interface (by index; none past the end).
@@ -36,6 +37,8 @@ struct FakePosition {
 struct FakeLog {
     int opened = 0;
     int closed = 0;
+    int lists_opened = 0;
+    int lists_closed = 0;
     uint16_t hinted_vendor = 0xFFFF;  // the filter the list was opened with
     uint16_t hinted_product = 0xFFFF;
 };
@@ -44,48 +47,67 @@ std::vector<FakeInterface> g_interfaces;
 std::vector<FakePosition> g_positions;
 FakeLog g_log;
 
-class FakeList final : public kvt::hid::InterfaceList {
-public:
-    bool next() override { return ++index_ < g_interfaces.size(); }
-    bool open_current(uint16_t &vendor_id, uint16_t &product_id) override {
-        const FakeInterface &iface = g_interfaces[index_];
-        if (!iface.opens) return false;
-        ++g_log.opened;
-        vendor_id = iface.vendor_id;
-        product_id = iface.product_id;
-        return true;
-    }
-    bool read_string(HidString which, char *utf8, std::size_t limit) override {
-        const FakeInterface &iface = g_interfaces[index_];
-        const char *text = which == HidString::manufacturer ? iface.manufacturer
-                           : which == HidString::product    ? iface.product
-                                                            : iface.serial;
-        if (text == nullptr) return false;
-        std::strncpy(utf8, text, limit);
-        return true;
-    }
-    bool read_position(unsigned long &bus_number, unsigned long &device_address) override {
-        if (index_ >= g_positions.size() || !g_positions[index_].known) return false;
-        bus_number = g_positions[index_].bus_number;
-        device_address = g_positions[index_].device_address;
-        return true;
-    }
-    void close_current() override { ++g_log.closed; }
-
-private:
-    std::size_t index_ = static_cast<std::size_t>(-1);
+// The fake list: where the walk stands. The platform's own list type is opaque to the scan, so
+// the fake hands out its own record behind that pointer.
+struct FakeWalk {
+    std::size_t index = static_cast<std::size_t>(-1);
 };
 
-std::unique_ptr<kvt::hid::InterfaceList> open_fake(uint16_t vendor_id, uint16_t product_id, unsigned long &) {
+FakeWalk &walk(kvt::hid::interface_list *list) { return *reinterpret_cast<FakeWalk *>(list); }
+
+kvt::hid::interface_list *open_fake(uint16_t vendor_id, uint16_t product_id, kvt::platform_error &) {
     g_log.hinted_vendor = vendor_id;
     g_log.hinted_product = product_id;
-    return std::make_unique<FakeList>();
+    ++g_log.lists_opened;
+    return reinterpret_cast<kvt::hid::interface_list *>(new FakeWalk);
 }
 
-std::unique_ptr<kvt::hid::InterfaceList> open_failing(uint16_t, uint16_t, unsigned long &error_code) {
-    error_code = 1234;
+kvt::hid::interface_list *open_failing(uint16_t, uint16_t, kvt::platform_error &error) {
+    error = {1234};
     return nullptr;
 }
+
+void close_fake(kvt::hid::interface_list *list) {
+    ++g_log.lists_closed;
+    delete &walk(list);
+}
+
+bool next_fake(kvt::hid::interface_list *list) { return ++walk(list).index < g_interfaces.size(); }
+
+bool open_current_fake(kvt::hid::interface_list *list, uint16_t &vendor_id, uint16_t &product_id) {
+    const FakeInterface &iface = g_interfaces[walk(list).index];
+    if (!iface.opens) return false;
+    ++g_log.opened;
+    vendor_id = iface.vendor_id;
+    product_id = iface.product_id;
+    return true;
+}
+
+// The whole string, as long as the buffer holds, as the platforms hand it over.
+bool read_string_fake(kvt::hid::interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+    const FakeInterface &iface = g_interfaces[walk(list).index];
+    const wchar_t *source = which == HidString::manufacturer ? iface.manufacturer
+                            : which == HidString::product    ? iface.product
+                                                             : iface.serial;
+    if (source == nullptr) return false;
+    for (std::size_t i = 0; i < units && source[i] != L'\0'; ++i) text[i] = source[i];
+    return true;
+}
+
+bool read_position_fake(kvt::hid::interface_list *list, unsigned long &bus_number, unsigned long &device_address) {
+    const std::size_t index = walk(list).index;
+    if (index >= g_positions.size() || !g_positions[index].known) return false;
+    bus_number = g_positions[index].bus_number;
+    device_address = g_positions[index].device_address;
+    return true;
+}
+
+void close_current_fake(kvt::hid::interface_list *) { ++g_log.closed; }
+
+constexpr kvt::hid::hid_layer kFakeList{open_fake,         close_fake,         next_fake,         open_current_fake,
+                                        read_string_fake, read_position_fake, close_current_fake};
+constexpr kvt::hid::hid_layer kFailingList{open_failing,      close_fake,         next_fake,         open_current_fake,
+                                           read_string_fake, read_position_fake, close_current_fake};
 
 class HidScanLogic : public testing::Test {
 protected:
@@ -94,23 +116,30 @@ protected:
         g_positions.clear();
         g_log = FakeLog{};
         std::memset(records_, 0x5A, sizeof records_);
+        kvt::hid::hid_seam::substitute(&kFakeList);
+    }
+    void TearDown() override {
+        kvt::hid::hid_seam::substitute(nullptr);
+        EXPECT_EQ(g_log.lists_opened, g_log.lists_closed);
     }
     kvt_status scan(uint16_t vendor_id, uint16_t product_id, int32_t &count) {
-        return kvt::hid::scan_devices(&open_fake, vendor_id, product_id, records_, &count);
+        return kvt_hid_scan_devices(vendor_id, product_id, records_, &count);
     }
     kvt_device_info records_[4];
 };
 
-const std::string k130(130, 'p');
-const std::string k70(70, 's');
+const std::wstring k130(130, L'p');
+const std::wstring k70(70, L's');
+
+std::string narrow(const std::wstring &ascii) { return std::string(ascii.begin(), ascii.end()); }
 
 TEST_F(HidScanLogic, FillsOneRecordPerMatchingInterface) {
     g_interfaces = {
-        {true, 0x0483, 0x5750, "Maker", "TP7704 4K Capture", "SN-1"},
-        {true, 0x046D, 0xC077, "Other", "Mouse", "X"},
-        {false, 0x0483, 0x5750, "Maker", "Unopenable", "SN-2"},
+        {true, 0x0483, 0x5750, L"Maker", L"TP7704 4K Capture", L"SN-1"},
+        {true, 0x046D, 0xC077, L"Other", L"Mouse", L"X"},
+        {false, 0x0483, 0x5750, L"Maker", L"Unopenable", L"SN-2"},
         {true, 0x0483, 0x5750, nullptr, nullptr, nullptr},
-        {true, 0x0483, 0x1234, "Maker", "Other product", "SN-3"},
+        {true, 0x0483, 0x1234, L"Maker", L"Other product", L"SN-3"},
     };
     int32_t count = 4;
     ASSERT_EQ(scan(KVT_USB_VID, KVT_USB_PID, count), KVT_OK);
@@ -145,9 +174,9 @@ TEST_F(HidScanLogic, FillsOneRecordPerMatchingInterface) {
 
 TEST_F(HidScanLogic, FiltersOfZeroMatchAnyVendorOrProduct) {
     g_interfaces = {
-        {true, 0x0483, 0x5750, "M", "A", "1"},
-        {true, 0x046D, 0x5750, "M", "B", "2"},
-        {true, 0x0483, 0x0001, "M", "C", "3"},
+        {true, 0x0483, 0x5750, L"M", L"A", L"1"},
+        {true, 0x046D, 0x5750, L"M", L"B", L"2"},
+        {true, 0x0483, 0x0001, L"M", L"C", L"3"},
     };
     struct Case {
         uint16_t vendor_id, product_id;
@@ -189,7 +218,7 @@ TEST_F(HidScanLogic, RecordsTheUsbPositionThePlatformReports) {
         {"no address 0 on a bus", {true, 3, 0}, 0, 0},
     };
     for (const Case &c : cases) {
-        g_interfaces = {{true, 0x0483, 0x5750, "M", "A", "1"}};
+        g_interfaces = {{true, 0x0483, 0x5750, L"M", L"A", L"1"}};
         g_positions = {c.reported};
         int32_t count = 4;
         ASSERT_EQ(scan(0, 0, count), KVT_OK) << c.what;
@@ -201,9 +230,9 @@ TEST_F(HidScanLogic, RecordsTheUsbPositionThePlatformReports) {
 
 TEST_F(HidScanLogic, StopsBeforeExaminingOnceTheArrayIsFull) {
     g_interfaces = {
-        {true, 0x0483, 0x5750, "M", "A", "1"},
-        {true, 0x0483, 0x5750, "M", "B", "2"},
-        {true, 0x0483, 0x5750, "M", "C", "3"},
+        {true, 0x0483, 0x5750, L"M", L"A", L"1"},
+        {true, 0x0483, 0x5750, L"M", L"B", L"2"},
+        {true, 0x0483, 0x5750, L"M", L"C", L"3"},
     };
     int32_t count = 2;
     ASSERT_EQ(scan(0x0483, 0x5750, count), KVT_OK);
@@ -213,51 +242,62 @@ TEST_F(HidScanLogic, StopsBeforeExaminingOnceTheArrayIsFull) {
     EXPECT_EQ(reinterpret_cast<const unsigned char *>(&records_[2])[0], 0x5A);
 }
 
+// The scan cuts each string to its field itself, the same on every platform: at most 127 bytes
+// of UTF-8 (63 for the serial number), never half a character.
 TEST_F(HidScanLogic, LongStringsAreCutToTheirFields) {
-    const std::string p127(127, 'q');
-    const std::string s63(63, 'n');
+    const std::wstring p127(127, L'q');
+    const std::wstring s63(63, L'n');
+    const std::wstring accent_past_127 = std::wstring(126, L'q') + L"\u00E9x";  // the accent takes 2 bytes
+    const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";      // the euro sign takes 3
+    const std::wstring fills_buffer(kvt::hid::kStringUnits, L'w');             // no terminator of its own
     g_interfaces = {
         {true, 1, 2, k130.c_str(), k130.c_str(), k70.c_str()},
-        {true, 1, 2, "M", p127.c_str(), s63.c_str()},
+        {true, 1, 2, L"M", p127.c_str(), s63.c_str()},
+        {true, 1, 2, L"M\U0001F3A5", accent_past_127.c_str(), euro_past_63.c_str()},
+        {true, 1, 2, fills_buffer.c_str(), nullptr, nullptr},
     };
     int32_t count = 4;
     ASSERT_EQ(scan(0, 0, count), KVT_OK);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(std::string(records_[0].product), k130.substr(0, 127));
-    EXPECT_EQ(std::string(records_[0].manufacturer), k130.substr(0, 127));
-    EXPECT_EQ(std::string(records_[0].name), k130.substr(0, 127));
-    EXPECT_EQ(std::string(records_[0].serial_number), k70.substr(0, 63));
-    EXPECT_EQ(std::string(records_[0].usb_serial), k70.substr(0, 63));
-    EXPECT_EQ(std::string(records_[1].product), p127);
-    EXPECT_EQ(std::string(records_[1].serial_number), s63);
-    EXPECT_EQ(std::string(records_[1].usb_serial), s63);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(std::string(records_[0].product), narrow(k130.substr(0, 127)));
+    EXPECT_EQ(std::string(records_[0].manufacturer), narrow(k130.substr(0, 127)));
+    EXPECT_EQ(std::string(records_[0].name), narrow(k130.substr(0, 127)));
+    EXPECT_EQ(std::string(records_[0].serial_number), narrow(k70.substr(0, 63)));
+    EXPECT_EQ(std::string(records_[0].usb_serial), narrow(k70.substr(0, 63)));
+    EXPECT_EQ(std::string(records_[1].product), narrow(p127));
+    EXPECT_EQ(std::string(records_[1].serial_number), narrow(s63));
+    EXPECT_EQ(std::string(records_[1].usb_serial), narrow(s63));
+    EXPECT_EQ(std::string(records_[2].manufacturer), "M\xF0\x9F\x8E\xA5");  // one character, however stored
+    EXPECT_EQ(std::string(records_[2].product), std::string(126, 'q'));
+    EXPECT_EQ(std::string(records_[2].serial_number), std::string(62, 'n'));
+    EXPECT_EQ(std::string(records_[3].manufacturer), std::string(127, 'w'));
 }
 
 TEST_F(HidScanLogic, RefusesBadArgumentsWithoutTouchingTheCount) {
-    g_interfaces = {{true, 1, 2, "M", "A", "1"}};
+    g_interfaces = {{true, 1, 2, L"M", L"A", L"1"}};
     for (int32_t capacity : {0, -3}) {
         int32_t count = capacity;
         EXPECT_EQ(scan(0, 0, count), KVT_ERR_INVALID_PARAM);
         EXPECT_EQ(count, capacity);
     }
     int32_t count = 1;
-    EXPECT_EQ(kvt::hid::scan_devices(&open_fake, 0, 0, nullptr, &count), KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(kvt::hid::scan_devices(&open_fake, 0, 0, records_, nullptr), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_hid_scan_devices(0, 0, nullptr, &count), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_hid_scan_devices(0, 0, records_, nullptr), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(g_log.opened, 0);
 }
 
 TEST_F(HidScanLogic, ListFailureWritesTheLineAndKeepsTheCount) {
     int32_t count = 3;
     kvt_status status = KVT_OK;
-    const std::string err = kvt_test::capture_stderr(
-        [&] { status = kvt::hid::scan_devices(&open_failing, 0, 0, records_, &count); });
+    kvt::hid::hid_seam::substitute(&kFailingList);
+    const std::string err = kvt_test::capture_stderr([&] { status = scan(0, 0, count); });
     EXPECT_EQ(status, KVT_ERR_USB_IO);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(err, "[HID] SetupDiGetClassDevs failed: 1234\n");
 }
 
 TEST_F(HidScanLogic, ScanWorksAfterCleanupWithoutNewInit) {
-    g_interfaces = {{true, 1, 2, "M", "A", "1"}};
+    g_interfaces = {{true, 1, 2, L"M", L"A", L"1"}};
     EXPECT_EQ(kvt_hid_scan_init(), KVT_OK);
     EXPECT_EQ(kvt_hid_scan_init(), KVT_OK);
     kvt_hid_scan_cleanup();
