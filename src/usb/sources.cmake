@@ -1,3 +1,11 @@
+# USB device access: HID enumeration, the bulk transport, command frames, short packets and the
+# device access layer.
+kvt_library_sources(
+  command_frame.cpp command_frame_parse.cpp device_layer.cpp frame_tag.cpp hid_enum.cpp short_packet.cpp
+  usb_record.cpp usb_record_text.cpp usb_transport.cpp usb_transport_device.cpp usb_transport_strings.cpp
+  WINDOWS hid_enum_win.cpp
+  LINUX hid_enum_linux.cpp)
+
 # HID enumeration: hidapi's hidraw backend on Linux, SetupAPI and the HID class on Windows.
 # USB transport: libusb-1.0 on both; the Windows build is made by scripts/setup.d/libusb-mingw.
 if(WIN32)

@@ -1,0 +1,3 @@
+# Application facade.
+kvt_library_sources(
+  facade.cpp)

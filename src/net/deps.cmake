@@ -1,1 +1,0 @@
-kvt_link_dependency(WINDOWS ws2_32)
