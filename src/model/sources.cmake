@@ -1,3 +1,3 @@
 # Model layer: the catalogue, the model table and model handles.
 kvt_library_sources(
-  catalogue.cpp registry.cpp registry_handle.cpp)
+  catalogue.cpp model_handle.cpp model_table.cpp)

@@ -2,7 +2,7 @@
 # feature calls, EDID slots, configuration data, restore, and the value conversions.
 kvt_library_sources(
   audio_values.cpp codec_commands.cpp edid_flash.cpp restore.cpp rtice_block.cpp rtice_config_data.cpp
-  rtice_connection.cpp rtice_connection_handle.cpp rtice_features.cpp rtice_loader.cpp rtice_registry.cpp
+  rtice_connection.cpp rtice_connection_handle.cpp rtice_features.cpp rtice_loader.cpp rtice_open_serials.cpp
   rtice_timing.cpp video_format.cpp
   WINDOWS rtice_module_win.cpp
   LINUX rtice_module_posix.cpp)

@@ -1,6 +1,6 @@
 // The library's clock and sleep over a substitute clock: the portable side turns the platform's
 // 100-nanosecond count into milliseconds (truncating) and hands every sleep over unchanged. The
-// real platform clocks are checked against the calendar in core_frame_test.
+// real platform clocks are checked against the calendar in core_utilities_test.
 #include <cstdint>
 #include <vector>
 

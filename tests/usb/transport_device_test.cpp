@@ -10,7 +10,7 @@
 
 #include "kvt_comm.h"
 #include "kvt_emulator.h"
-#include "device/emulated_bus.h"
+#include "usb/emulated_bus.h"
 #include "support/capture.h"
 
 namespace {

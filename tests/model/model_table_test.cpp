@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/emulated_bus.h"
+#include "usb/emulated_bus.h"
 #include "kvt_comm.h"
 
 namespace {

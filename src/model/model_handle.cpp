@@ -5,7 +5,7 @@
 
 #include "core/diag.h"
 #include "kvt_comm.h"
-#include "model/registry_handle.h"
+#include "model/model_handle.h"
 
 namespace kvt {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "device/emulated_bus.h"
+#include "usb/emulated_bus.h"
 #include "kvt_comm.h"
 #include "support/capture.h"
 

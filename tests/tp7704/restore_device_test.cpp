@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "chip_support.h"
-#include "device/emulated_bus.h"
+#include "usb/emulated_bus.h"
 #include "support/capture.h"
 
 namespace {

@@ -1,10 +1,10 @@
-// Model registry: the table of recognised devices of the last scan, and the constructors and
+// Model table: the table of recognised devices of the last scan, and the constructors and
 // destructor of model handles.
 #include <cstring>
 
 #include "kvt_comm.h"
 #include "model/model_layer.h"
-#include "model/registry_handle.h"
+#include "model/model_handle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "device/emulated_bus.h"
+#include "usb/emulated_bus.h"
 #include "kvt_comm.h"
 #include "support/capture.h"
 

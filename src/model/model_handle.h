@@ -1,4 +1,4 @@
-// The model handle shared by the registry's constructors and its handle operations.
+// The model handle shared by its constructors (model_table.cpp) and its operations (model_handle.cpp).
 #pragma once
 
 #include <cstdint>
