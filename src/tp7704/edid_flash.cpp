@@ -12,11 +12,11 @@ namespace {
 
 constexpr uint8_t kNameListTable = 6;
 constexpr std::size_t kNameListBlockSize = 384;
-constexpr std::size_t kNamesOffset = 3;
+constexpr std::size_t kNamesOffset = kBlockHeaderSize;
 constexpr std::size_t kSlotCount = KVT_TP7704_EDID_SLOT_COUNT;
 constexpr std::size_t kNameSize = KVT_TP7704_EDID_NAME_SIZE;
 constexpr uint8_t kChooseFreeSlot = KVT_TP7704_EDID_SLOT_AUTO;
-constexpr int32_t kSlotSize = 512;
+constexpr int32_t kSlotSize = KVT_TP7704_EDID_READ_SIZE;
 constexpr std::size_t kExtensionCountOffset = 126;  // VESA E-EDID base block: extension count
 
 char *name_field(char *names, std::size_t slot) { return names + slot * kNameSize; }
