@@ -8,6 +8,7 @@
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 #include "usb/frame_tag.h"
+#include "usb/response_layout.h"
 
 namespace kvt {
 namespace {
@@ -16,7 +17,6 @@ constexpr std::size_t payload_offset = 21;
 constexpr std::uint8_t end_byte = 0xAE;
 // The zero-filled payload of the two query commands.
 constexpr std::uint16_t query_payload_len = 512;
-constexpr std::size_t name_field_len = 24;
 constexpr std::uint16_t max_payload_len = 0xFFFF - command_frame_overhead;
 
 kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
@@ -72,8 +72,8 @@ kvt_status kvt_usb_pack_query_dev_info(uint8_t *frame, uint32_t *frame_len) {
 
 kvt_status kvt_usb_pack_set_device_name(const char *name, uint8_t *frame, uint32_t *frame_len) {
     if (name == nullptr) return KVT_ERR_INVALID_PARAM;
-    uint8_t name_data[kvt::name_field_len] = {};
-    // A name of exactly 24 characters fills the field and carries no NUL.
+    uint8_t name_data[kvt::device_name_field_len] = {};
+    // A name as long as the field fills it and carries no NUL.
     std::memcpy(name_data, name, std::min(std::strlen(name), sizeof name_data));
     return kvt::pack(KVT_CMD_SET_DEVICE_NAME, name_data, sizeof name_data, frame, frame_len);
 }

@@ -5,19 +5,16 @@
 
 #include "core/little_endian.h"
 #include "kvt_comm.h"
+#include "usb/response_layout.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::size_t data_offset = 8;
-// The device-information fields end with version 5 at bytes 24 to 27.
-constexpr std::size_t dev_info_min_len = 28;
 // Byte 29 is the control lock; the device's firmware sets it only in responses above 30 bytes.
 constexpr std::size_t control_lock_offset = 29;
 constexpr std::size_t control_lock_min_len = 31;
-// The name field: 24 bytes from offset 8; bytes 8 to 10 all 0 mean "no name".
-constexpr std::size_t name_field_len = 24;
-constexpr std::size_t name_min_len = data_offset + 3;
+// Bytes 8 to 10 of the name field all 0 mean "no name".
+constexpr std::size_t name_min_len = response_data_offset + 3;
 
 bool has_magic(const std::uint8_t *response) {
     return load_le32(response) == KVT_RESPONSE_MAGIC;
@@ -64,7 +61,7 @@ kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t respo
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
 
     std::memset(info, 0, sizeof *info);
-    const uint8_t *data = response + kvt::data_offset;
+    const uint8_t *data = response + kvt::response_data_offset;
     kvt::write_version(info->version[0], data, 2);
     info->extra[0] = data[2];
     info->extra[1] = data[3];
@@ -87,12 +84,12 @@ kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response, size_
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
 
     std::memset(name, 0, static_cast<size_t>(name_size));
-    const uint8_t *field = response + kvt::data_offset;
+    const uint8_t *field = response + kvt::response_data_offset;
     if (field[0] == 0 && field[1] == 0 && field[2] == 0) return KVT_OK;
 
     // Byte count is bounded by the caller's room (keeping the NUL), the field and the response.
-    const size_t count = std::min({static_cast<size_t>(name_size - 1), kvt::name_field_len,
-                                   response_len - kvt::data_offset});
+    const size_t count = std::min({static_cast<size_t>(name_size - 1), kvt::device_name_field_len,
+                                   response_len - kvt::response_data_offset});
     std::memcpy(name, field, count);
     for (size_t i = count; i > 0 && (name[i - 1] == '\0' || name[i - 1] == ' '); --i) name[i - 1] = '\0';
     return KVT_OK;
