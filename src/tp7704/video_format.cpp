@@ -7,6 +7,7 @@
 #include "core/diag.h"
 #include "kvt_comm.h"
 #include "tp7704/name_table.h"
+#include "usb/version_text.h"
 
 namespace kvt {
 namespace {
@@ -130,12 +131,8 @@ kvt_status kvt_tp7704_build_config_data(const kvt_tp7704_config_record *config, 
 
 int32_t kvt_tp7704_format_version(const kvt_tp7704_version_record *version, char *buf, int32_t size) {
     if (version == nullptr || buf == nullptr || size <= 0) return 0;
-    const uint8_t *part = version->part;
-    const int length =
-        part[3] != 0
-            ? kvt::format_bounded(buf, static_cast<size_t>(size), "V%d.%d.%d.%d", part[0], part[1], part[2], part[3])
-            : kvt::format_bounded(buf, static_cast<size_t>(size), "V%d.%d.%d", part[0], part[1], part[2]);
-    return length;
+    const uint8_t *parts = version->part;
+    return static_cast<int32_t>(kvt::write_version_text(buf, static_cast<size_t>(size), parts, kvt::version_parts_shown(parts)));
 }
 
 }  // extern "C"

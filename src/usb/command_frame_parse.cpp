@@ -6,6 +6,7 @@
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 #include "usb/response_layout.h"
+#include "usb/version_text.h"
 
 namespace kvt {
 namespace {
@@ -22,29 +23,12 @@ bool has_magic(const std::uint8_t *response) {
 
 using VersionText = char[16];
 
-// Writes value in decimal at out and returns the number of digits.
-std::size_t write_decimal(char *out, std::uint8_t value) {
-    const std::size_t digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-    for (std::size_t i = digits; i > 0; --i, value = static_cast<std::uint8_t>(value / 10))
-        out[i - 1] = static_cast<char>('0' + value % 10);
-    return digits;
-}
-
-// "V" and count parts in decimal joined by dots (the texts of "V%d.%d..." without the printf
-// family), cut to 15 characters like every bounded text. text must be zero-filled.
+// The version's text, cut to 15 characters like every bounded text.
 void write_version(VersionText &text, const std::uint8_t *parts, std::size_t count) {
-    char whole[1 + 4 * 4];  // "V255.255.255.255"
-    std::size_t length = 0;
-    whole[length++] = 'V';
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0) whole[length++] = '.';
-        length += write_decimal(whole + length, parts[i]);
-    }
-    std::memcpy(text, whole, std::min(length, sizeof text - 1));
+    write_version_text(text, sizeof text, parts, count);
 }
 
 // Versions 2 to 4 drop their fourth part when it is 0; version 5 then also drops its third.
-std::size_t version_group_parts(const std::uint8_t *parts) { return parts[3] != 0 ? 4 : 3; }
 std::size_t last_version_parts(const std::uint8_t *parts) {
     return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2;
 }
@@ -67,7 +51,7 @@ kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t respo
     info->extra[1] = data[3];
     for (int group = 1; group <= 3; ++group) {
         const uint8_t *parts = data + 4 * group;
-        kvt::write_version(info->version[group], parts, kvt::version_group_parts(parts));
+        kvt::write_version(info->version[group], parts, kvt::version_parts_shown(parts));
     }
     kvt::write_version(info->version[4], data + 16, kvt::last_version_parts(data + 16));
 
