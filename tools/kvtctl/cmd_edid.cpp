@@ -52,13 +52,6 @@ void require_whole_edid(const Context &context, const std::vector<std::uint8_t> 
     say("--force: writing '" + path + "' although " + joined(found));
 }
 
-// The length of the EDID at the start of a table read from the chip: its own blocks, at most
-// the table.
-std::size_t edid_length(const std::uint8_t *table) {
-    const std::size_t length = edid::claimed_size(table);
-    return length > table_size ? table_size : length;
-}
-
 SlotNames read_slot_names(kvt_model_handle *chip, const std::string &serial) {
     char names[slot_count][name_field];
     std::memset(names, 0, sizeof names);
@@ -81,7 +74,7 @@ std::vector<std::uint8_t> read_receiver(kvt_model_handle *chip, const std::strin
     std::vector<std::uint8_t> table(table_size);
     check(kvt_tp7704_rtice_get_edid_ddc_rx(chip, table.data(), static_cast<int32_t>(table.size())),
           "cannot read the receiver EDID of " + serial);
-    table.resize(edid_length(table.data()));
+    table.resize(edid::length_in_table(table.data(), table.size()));
     return table;
 }
 
