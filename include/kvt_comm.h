@@ -462,6 +462,7 @@ KVT_API kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_ver
 /* A level that is not a number is refused (KVT_ERR_INVALID_PARAM) without any exchange. */
 KVT_API kvt_status kvt_tp7704_set_hp_volume_db(kvt_model_handle *handle, float db);
 KVT_API kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db);
+#define KVT_TP7704_MIC_GAIN_COUNT 8  /* microphone gain indexes, from 0 */
 /* Gain index 0 to 7; 8 or more is refused without any exchange. */
 KVT_API kvt_status kvt_tp7704_set_mic_volume(kvt_model_handle *handle, uint8_t gain_index);
 KVT_API kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
@@ -597,6 +598,8 @@ KVT_API float kvt_tp7704_codec_raw_to_db(uint8_t step);
 KVT_API uint8_t kvt_tp7704_codec_db_to_raw(float db);
 /* Microphone gain label for index 0..7 ("Bypass", "+20dB", ...); "Unknown" otherwise. */
 KVT_API const char *kvt_tp7704_mic_volume_str(uint8_t index);
+#define KVT_TP7704_MIXER_INPUT_COUNT  5  /* codec mixer inputs, from bit 0 */
+#define KVT_TP7704_MIXER_SOURCE_COUNT 4  /* named chip mixer sources, from bit 0 */
 /* Codec mixer byte: bits 0..4 are inputs 0..4, a set bit means the input is off.
  * flags: five bytes, 1 for on; null flags are ignored. */
 KVT_API void kvt_tp7704_mixer_parse(uint8_t mixer, uint8_t *flags);
@@ -706,6 +709,7 @@ typedef struct kvt_tp7704_version_record {
 
 KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_version_record) == 4, tp7704_version_record_size);
 
+#define KVT_TP7704_EDID_UI_MODE_COUNT 3  /* user EDID modes, from 0 */
 /* EDID modes: the chip has five (0 "Default", 1 "Follow TX", 2 "Follow USB", 3 "Undefined",
  * 4 "Mixed"); users choose from three (0 "Auto" = chip 4, 1 "Bypass" = chip 1,
  * 2 "Pre-saved" = chip 0). Unmapped values go to chip mode 4 and user mode 0. */
@@ -719,6 +723,7 @@ KVT_API kvt_status kvt_tp7704_format_timing(const kvt_tp7704_timing_info *timing
                                             kvt_tp7704_timing_text *text);
 /* Name of the timing record's color_range index ("Default", "Limit", "Full"). */
 KVT_API const char *kvt_tp7704_timing_color_range_name(uint8_t range);
+#define KVT_TP7704_COLOR_RANGE_SET_COUNT 5  /* colour ranges a set names, from 0 */
 /* The same colour range number names a different range when set and when read back. */
 KVT_API const char *kvt_tp7704_color_range_set_name(uint8_t range);
 KVT_API const char *kvt_tp7704_color_range_get_name(uint8_t range);

@@ -12,7 +12,7 @@ namespace {
 // The codec state's bytes in the response data, in this order.
 enum CodecStateByte : std::size_t { kHeadphoneStep, kLineStep, kMicGain, kMutes, kMixer, kCodecStateBytes };
 constexpr int32_t kCodecStateMinLength = kvt::response_data_offset + kCodecStateBytes;
-constexpr uint8_t kMicGainCount = 8;
+constexpr uint8_t kMicGainCount = KVT_TP7704_MIC_GAIN_COUNT;
 
 struct Response {
     uint8_t bytes[KVT_FRAME_SIZE];

@@ -22,14 +22,16 @@ constexpr std::array<const char *, 4> vrr_names = {"None", "HDMI Forum VRR", "Fr
 
 constexpr std::array<const char *, 5> chip_edid_mode_names = {"Default", "Follow TX", "Follow USB",
                                                               "Undefined", "Mixed"};
-constexpr std::array<const char *, 3> ui_edid_mode_names = {"Auto", "Bypass", "Pre-saved"};
+constexpr std::array ui_edid_mode_names = {"Auto", "Bypass", "Pre-saved"};
+static_assert(ui_edid_mode_names.size() == KVT_TP7704_EDID_UI_MODE_COUNT);
 // Chip mode of each user mode; every other user mode means "Mixed" (Auto).
-constexpr std::array<std::int32_t, 3> chip_mode_of_ui_mode = {4, 1, 0};
+constexpr std::array<std::int32_t, KVT_TP7704_EDID_UI_MODE_COUNT> chip_mode_of_ui_mode = {4, 1, 0};
 constexpr std::int32_t fallback_chip_mode = 4;
 constexpr std::int32_t fallback_ui_mode = 0;
 
 // The chip names a colour range number differently when it is written and when it is read.
-constexpr std::array<const char *, 5> range_set_names = {"AUTO", "LIMIT", "FULL", "EXPAND", "SHRINK"};
+constexpr std::array range_set_names = {"AUTO", "LIMIT", "FULL", "EXPAND", "SHRINK"};
+static_assert(range_set_names.size() == KVT_TP7704_COLOR_RANGE_SET_COUNT);
 constexpr std::array<const char *, 4> range_get_names = {"LIMIT", "FULL", "EXPAND", "SHRINK"};
 constexpr std::array<const char *, 3> config_range_names = {"Bypass", "Limited", "Full"};
 
