@@ -148,7 +148,7 @@ void print_overview(std::FILE *stream) {
     std::size_t width = 0;
     for (const Command &command : commands()) width = std::max(width, std::string(command.name).size());
     for (const Command &command : commands()) {
-        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.name, command.summary);
+        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.name, command.summary.c_str());
     }
     std::fputs(
         "\n"
@@ -175,8 +175,8 @@ void print_versions(std::FILE *stream) {
 }
 
 void print_command_help(std::FILE *stream, const Command &command) {
-    std::fprintf(stream, "usage: kvtctl %s\n\n%s\n", command.synopsis, command.summary);
-    if (command.details != nullptr && command.details[0] != '\0') std::fprintf(stream, "\n%s", command.details);
+    std::fprintf(stream, "usage: kvtctl %s\n\n%s\n", command.synopsis, command.summary.c_str());
+    if (!command.details.empty()) std::fprintf(stream, "\n%s", command.details.c_str());
 }
 
 }  // namespace kvtctl

@@ -54,8 +54,8 @@ struct Context {
 struct Command {
     const char *name;
     const char *synopsis;  // the usage line after "kvtctl "
-    const char *summary;   // one line for the command list
-    const char *details;   // the rest of the command's --help text
+    std::string summary;   // one line for the command list
+    std::string details;   // the rest of the command's --help text
     std::vector<std::string> options;  // value options the command accepts, without "--"
     bool asks_confirmation;            // accepts --yes
     // The product its first word, SERIAL, names. SERIAL may be left out: then the command has no

@@ -9,6 +9,7 @@
 #include "edid_check.h"
 #include "edid_report.h"
 #include "failure.h"
+#include "library_facts.h"
 #include "messages.h"
 #include "files.h"
 #include "values.h"
@@ -25,12 +26,13 @@ constexpr uint8_t factory_slot = 0;
 
 using SlotNames = std::vector<std::string>;
 
-// An EDID is one to four 128-byte blocks; the library refuses any other size, --force or not.
+// An EDID is whole 128-byte blocks that fit a table; the library refuses any other size, --force
+// or not.
 void require_edid_size(const std::vector<std::uint8_t> &edid, const std::string &path) {
     const std::size_t size = edid.size();
     if (size == 0 || size % edid::block_size != 0 || size > table_size) {
         usage_error("'" + path + "' has " + std::to_string(size) +
-                    " bytes; an EDID file has 128, 256, 384 or 512 bytes");
+                    " bytes; an EDID file has " + edid_sizes_text() + " bytes");
     }
 }
 
