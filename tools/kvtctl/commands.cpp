@@ -151,7 +151,7 @@ const std::vector<Command> &commands() {
         {"edid", "edid [SERIAL] ACTION ... | edid decode FILE",
          "manage the EDID slots in the chip's flash and the receiver's EDID, or decode an EDID file",
          edid_details(),
-         {"slot", "name", "force"}, true, ProductKind::capture,
+         {{"slot", true}, {"name", true}, {"force", false}}, true, ProductKind::capture,
          {"list", "show", "import", "export", "default", "rx-get", "rx-set"}, run_edid},
         {"config", "config [SERIAL] [get | set BYTE...]", "show or write the configuration data in the chip's flash",
          config_details(),
