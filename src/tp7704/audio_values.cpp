@@ -13,6 +13,8 @@ namespace {
 constexpr float step0_db = 12.0f;
 constexpr float db_per_step = 1.5f;
 constexpr int mixer_inputs = KVT_TP7704_MIXER_INPUT_COUNT;
+// The parsed codec state holds one flag per input.
+static_assert(sizeof(kvt_tp7704_codec_parsed::mixer_on) == mixer_inputs);
 constexpr std::uint8_t all_mixer_inputs = (1U << mixer_inputs) - 1U;
 
 constexpr std::array mic_gain_labels = {
