@@ -943,6 +943,7 @@ KVT_API kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_ver
 KVT_API kvt_status kvt_tp7704_set_hp_volume_db(kvt_model_handle *handle, float db);
 /** @brief Sets the line output volume to the step nearest db. @return As kvt_tp7704_set_hp_volume_db(). */
 KVT_API kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db);
+#define KVT_TP7704_MIC_GAIN_COUNT 8  /**< @brief Microphone gain indexes, from 0. */
 /**
  * @brief Sets the microphone gain index 0 to 7.
  * @return As kvt_tp7704_set_codec_volume(); KVT_ERR_INVALID_PARAM for 8 or more, without any
@@ -1186,6 +1187,8 @@ KVT_API float kvt_tp7704_codec_raw_to_db(uint8_t step);
 KVT_API uint8_t kvt_tp7704_codec_db_to_raw(float db);
 /** @brief Microphone gain label for index 0..7 ("Bypass", "+20dB", ...); "Unknown" otherwise. Constant text. */
 KVT_API const char *kvt_tp7704_mic_volume_str(uint8_t index);
+#define KVT_TP7704_MIXER_INPUT_COUNT  5  /**< @brief Codec mixer inputs, from bit 0. */
+#define KVT_TP7704_MIXER_SOURCE_COUNT 4  /**< @brief Named chip mixer sources, from bit 0. */
 /**
  * @brief Splits the codec mixer byte (bits 0..4 are inputs 0..4, a set bit means the input is
  * off) into flags: five bytes, 1 for on. Null flags are ignored.
@@ -1304,6 +1307,7 @@ typedef struct kvt_tp7704_version_record {
 
 KVT_LAYOUT_CHECK(sizeof(kvt_tp7704_version_record) == 4, tp7704_version_record_size);
 
+#define KVT_TP7704_EDID_UI_MODE_COUNT 3  /**< @brief User EDID modes, from 0. */
 /* EDID modes: the chip has five (0 "Default", 1 "Follow TX", 2 "Follow USB", 3 "Undefined",
  * 4 "Mixed"); users choose from three (0 "Auto" = chip 4, 1 "Bypass" = chip 1,
  * 2 "Pre-saved" = chip 0). Unmapped values go to chip mode 4 and user mode 0. The lookups below
@@ -1326,6 +1330,7 @@ KVT_API kvt_status kvt_tp7704_format_timing(const kvt_tp7704_timing_info *timing
                                             kvt_tp7704_timing_text *text);
 /** @brief Name of the timing record's color_range index ("Default", "Limit", "Full"). */
 KVT_API const char *kvt_tp7704_timing_color_range_name(uint8_t range);
+#define KVT_TP7704_COLOR_RANGE_SET_COUNT 5  /**< @brief Colour ranges a set names, from 0. */
 /**
  * @brief Name of a colour range as given to kvt_tp7704_rtice_set_color_range() (0 "AUTO",
  * 1 "LIMIT", 2 "FULL", 3 "EXPAND", 4 "SHRINK"). The same number names another range when read

@@ -1,4 +1,5 @@
 // The framed network packet: a 10-byte header with a CRC-16 of the payload, then the payload.
+#include <cstddef>
 #include <cstring>
 
 #include "core/little_endian.h"
@@ -10,23 +11,29 @@ namespace {
 constexpr std::uint8_t sync0 = 0xAA;
 constexpr std::uint8_t sync1 = 0x55;
 constexpr std::uint8_t packet_version = 0x01;
-constexpr std::int32_t header_size = 10;
+// The public header record is the wire header, field for field; its numbers are stored
+// little-endian whatever the host's order.
+using Header = kvt_packet_header;
+constexpr std::int32_t header_size = sizeof(Header);
 constexpr std::int32_t max_payload = 1024;
 constexpr std::uint16_t crc_init = 0xFFFF;
 
-void write_header(std::uint8_t *at, const kvt_packet_header &header) {
-    at[0] = header.sync[0];
-    at[1] = header.sync[1];
-    at[2] = header.version;
-    at[3] = header.command;
-    store_le16(at + 4, header.length);
-    store_le16(at + 6, header.sequence);
-    store_le16(at + 8, header.crc);
+void write_header(std::uint8_t *at, const Header &header) {
+    std::memcpy(at + offsetof(Header, sync), header.sync, sizeof header.sync);
+    at[offsetof(Header, version)] = header.version;
+    at[offsetof(Header, command)] = header.command;
+    store_le16(at + offsetof(Header, length), header.length);
+    store_le16(at + offsetof(Header, sequence), header.sequence);
+    store_le16(at + offsetof(Header, crc), header.crc);
 }
 
-kvt_packet_header read_header(const std::uint8_t *at) {
-    return kvt_packet_header{{at[0], at[1]}, at[2], at[3], load_le16(at + 4), load_le16(at + 6),
-                             load_le16(at + 8)};
+Header read_header(const std::uint8_t *at) {
+    return Header{{at[offsetof(Header, sync)], at[offsetof(Header, sync) + 1]},
+                  at[offsetof(Header, version)],
+                  at[offsetof(Header, command)],
+                  load_le16(at + offsetof(Header, length)),
+                  load_le16(at + offsetof(Header, sequence)),
+                  load_le16(at + offsetof(Header, crc))};
 }
 
 }  // namespace

@@ -12,12 +12,15 @@ namespace {
 
 constexpr float step0_db = 12.0f;
 constexpr float db_per_step = 1.5f;
-constexpr int mixer_inputs = 5;
-constexpr std::uint8_t all_mixer_inputs = 0x1F;
+constexpr int mixer_inputs = KVT_TP7704_MIXER_INPUT_COUNT;
+// The parsed codec state holds one flag per input.
+static_assert(sizeof(kvt_tp7704_codec_parsed::mixer_on) == mixer_inputs);
+constexpr std::uint8_t all_mixer_inputs = (1U << mixer_inputs) - 1U;
 
-constexpr std::array<const char *, 8> mic_gain_labels = {
+constexpr std::array mic_gain_labels = {
     "Bypass", "+20dB", "+24dB", "+30dB", "+35dB", "+40dB", "+44dB", "+50dB",
 };
+static_assert(mic_gain_labels.size() == KVT_TP7704_MIC_GAIN_COUNT);
 
 struct MixerSource {
     std::uint16_t bit;
@@ -25,12 +28,13 @@ struct MixerSource {
 };
 
 // In the order in which names are joined.
-constexpr std::array<MixerSource, 4> mixer_sources = {{
+constexpr MixerSource mixer_sources[] = {
     {0x0001, "ADC"},
     {0x0002, "I2S IN"},
     {0x0004, "SPDIF"},
     {0x0008, "UAC"},
-}};
+};
+static_assert(std::size(mixer_sources) == KVT_TP7704_MIXER_SOURCE_COUNT);
 
 }  // namespace
 }  // namespace kvt

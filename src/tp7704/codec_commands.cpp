@@ -5,12 +5,14 @@
 
 #include "core/diag.h"
 #include "kvt_comm.h"
+#include "usb/response_layout.h"
 
 namespace {
 
-constexpr int32_t kCodecStateMinLength = 13;   // state bytes sit at offsets 8 to 12
-constexpr int32_t kVersionMinLength = 28;      // version bytes run to offset 27
-constexpr uint8_t kMicGainCount = 8;
+// The codec state's bytes in the response data, in this order.
+enum CodecStateByte : std::size_t { kHeadphoneStep, kLineStep, kMicGain, kMutes, kMixer, kCodecStateBytes };
+constexpr int32_t kCodecStateMinLength = kvt::response_data_offset + kCodecStateBytes;
+constexpr uint8_t kMicGainCount = KVT_TP7704_MIC_GAIN_COUNT;
 
 struct Response {
     uint8_t bytes[KVT_FRAME_SIZE];
@@ -52,19 +54,20 @@ kvt_status kvt_tp7704_get_codec_volume(kvt_model_handle *handle,
     if (status != KVT_OK) return status;
     if (resp.length < kCodecStateMinLength) return KVT_ERR_BAD_RESPONSE;
 
-    const uint8_t hp_step = resp.bytes[8];
-    const uint8_t line_step = resp.bytes[9];
-    const uint8_t mutes = resp.bytes[11];
+    const uint8_t *state = resp.bytes + kvt::response_data_offset;
+    const uint8_t hp_step = state[kHeadphoneStep];
+    const uint8_t line_step = state[kLineStep];
+    const uint8_t mutes = state[kMutes];
     volume->hp_level = level_of_step(hp_step);
     volume->hp_db = kvt_tp7704_codec_raw_to_db(hp_step);
     volume->hp_mute = (mutes & 0x01) != 0 ? 1 : 0;
     volume->line_level = level_of_step(line_step);
     volume->line_db = kvt_tp7704_codec_raw_to_db(line_step);
     volume->line_mute = (mutes & 0x02) != 0 ? 1 : 0;
-    volume->mic_gain = resp.bytes[10];
+    volume->mic_gain = state[kMicGain];
     volume->mic_db = 0.0f;
     volume->mic_mute = (mutes & 0x04) != 0 ? 1 : 0;
-    volume->mixer = resp.bytes[12];
+    volume->mixer = state[kMixer];
     return KVT_OK;
 }
 
@@ -91,7 +94,7 @@ kvt_status kvt_tp7704_get_version_info(kvt_model_handle *handle, kvt_version_inf
     Response resp;
     const kvt_status status = exchange(handle, KVT_CMD_GET_VERSION_INFO, nullptr, 0, resp);
     if (status != KVT_OK) return status;
-    if (resp.length < kVersionMinLength) return KVT_ERR_BAD_RESPONSE;
+    // The parser refuses a response too short for the version fields (KVT_ERR_BAD_RESPONSE).
     return kvt_usb_parse_dev_info_response(resp.bytes, static_cast<size_t>(resp.length), info);
 }
 

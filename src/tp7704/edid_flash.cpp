@@ -12,11 +12,12 @@ namespace {
 
 constexpr uint8_t kNameListTable = 6;
 constexpr std::size_t kNameListBlockSize = 384;
-constexpr std::size_t kNamesOffset = 3;
+constexpr std::size_t kNamesOffset = kBlockHeaderSize;
 constexpr std::size_t kSlotCount = KVT_TP7704_EDID_SLOT_COUNT;
 constexpr std::size_t kNameSize = KVT_TP7704_EDID_NAME_SIZE;
 constexpr uint8_t kChooseFreeSlot = KVT_TP7704_EDID_SLOT_AUTO;
-constexpr int32_t kSlotSize = 512;
+constexpr int32_t kSlotSize = KVT_TP7704_EDID_READ_SIZE;
+constexpr uint32_t kEdidBlockSize = 128;
 constexpr std::size_t kExtensionCountOffset = 126;  // VESA E-EDID base block: extension count
 
 char *name_field(char *names, std::size_t slot) { return names + slot * kNameSize; }
@@ -127,7 +128,8 @@ kvt_status kvt_tp7704_rtice_export_edid_flash(kvt_model_handle *handle, uint8_t 
     const kvt_status read = kvt_tp7704_rtice_get_edid_flash_table(handle, slot, buffer, size);
     if (read != KVT_OK) return read;
     if (edid_length != nullptr) {
-        const uint32_t length = (static_cast<uint32_t>(buffer[kExtensionCountOffset]) + 1U) * 128U;
+        // The size the EDID claims: its base block and the extension blocks it counts.
+        const uint32_t length = (static_cast<uint32_t>(buffer[kExtensionCountOffset]) + 1U) * kEdidBlockSize;
         *edid_length = length > static_cast<uint32_t>(kSlotSize) ? static_cast<uint32_t>(kSlotSize) : length;
     }
     return KVT_OK;

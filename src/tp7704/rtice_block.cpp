@@ -16,20 +16,19 @@ uint16_t sum_of(const uint8_t *bytes, std::size_t count) {
 
 void block_begin(uint8_t *block, std::size_t size) {
     std::memset(block, 0, size);
-    block[0] = kBlockStart;
-    block[1] = 0x01;
-    block[2] = 0x00;
+    const uint8_t header[kBlockHeaderSize] = {kBlockStart, 0x01, 0x00};
+    std::memcpy(block, header, sizeof header);
 }
 
 void block_seal(uint8_t *block, std::size_t size) {
-    const uint16_t sum = sum_of(block, size - 2);
-    block[size - 2] = static_cast<uint8_t>(sum >> 8);
+    const uint16_t sum = sum_of(block, size - kBlockChecksumSize);
+    block[size - kBlockChecksumSize] = static_cast<uint8_t>(sum >> 8);
     block[size - 1] = static_cast<uint8_t>(sum & 0xFFU);
 }
 
 bool block_checksum_matches(const uint8_t *block, std::size_t size) {
-    const uint16_t sum = sum_of(block, size - 2);
-    return block[size - 2] == static_cast<uint8_t>(sum >> 8) && block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
+    const uint16_t sum = sum_of(block, size - kBlockChecksumSize);
+    return block[size - kBlockChecksumSize] == static_cast<uint8_t>(sum >> 8) && block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
 }
 
 }  // namespace kvt::rtice

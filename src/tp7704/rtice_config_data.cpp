@@ -1,4 +1,4 @@
-// The library's configuration data, kept as one block in the chip's 32-byte customer proprietary
+// The library's configuration data, kept as one block filling the chip's customer proprietary
 // flash area.
 #include <cstring>
 
@@ -10,9 +10,11 @@ using namespace kvt::rtice;
 
 namespace {
 
-constexpr std::size_t kBlockSize = 32;
-constexpr std::size_t kDataOffset = 3;
+constexpr std::size_t kBlockSize = KVT_TP7704_CUSTOMER_AREA_SIZE;
+constexpr std::size_t kDataOffset = kBlockHeaderSize;
 constexpr int32_t kDataCapacity = KVT_TP7704_CONFIG_DATA_MAX;
+// The data field is whatever the area leaves between the block's header and its checksum.
+static_assert(kDataOffset + kDataCapacity + kBlockChecksumSize == kBlockSize);
 
 }  // namespace
 

@@ -10,11 +10,11 @@ using namespace kvt::rtice;
 
 namespace {
 
-constexpr int16_t kGainMin = -72;
-constexpr int16_t kGainMax = 30;
-constexpr int32_t kEdidReadSize = 512;
-constexpr uint8_t kLastEdidTable = 5;
-constexpr int32_t kCustomerAreaSize = 32;
+constexpr int16_t kGainMin = KVT_TP7704_GAIN_MIN;
+constexpr int16_t kGainMax = KVT_TP7704_GAIN_MAX;
+constexpr int32_t kEdidReadSize = KVT_TP7704_EDID_READ_SIZE;
+constexpr uint8_t kLastEdidTable = KVT_TP7704_EDID_SLOT_COUNT - 1;  // the flash tables that hold EDIDs
+constexpr int32_t kCustomerAreaSize = KVT_TP7704_CUSTOMER_AREA_SIZE;
 constexpr std::size_t kCustomerVersionSize = 128;
 
 bool valid_gain(int16_t gain) { return gain >= kGainMin && gain <= kGainMax; }

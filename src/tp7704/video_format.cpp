@@ -7,6 +7,7 @@
 #include "core/diag.h"
 #include "kvt_comm.h"
 #include "tp7704/name_table.h"
+#include "usb/version_text.h"
 
 namespace kvt {
 namespace {
@@ -21,14 +22,16 @@ constexpr std::array<const char *, 4> vrr_names = {"None", "HDMI Forum VRR", "Fr
 
 constexpr std::array<const char *, 5> chip_edid_mode_names = {"Default", "Follow TX", "Follow USB",
                                                               "Undefined", "Mixed"};
-constexpr std::array<const char *, 3> ui_edid_mode_names = {"Auto", "Bypass", "Pre-saved"};
+constexpr std::array ui_edid_mode_names = {"Auto", "Bypass", "Pre-saved"};
+static_assert(ui_edid_mode_names.size() == KVT_TP7704_EDID_UI_MODE_COUNT);
 // Chip mode of each user mode; every other user mode means "Mixed" (Auto).
-constexpr std::array<std::int32_t, 3> chip_mode_of_ui_mode = {4, 1, 0};
+constexpr std::array<std::int32_t, KVT_TP7704_EDID_UI_MODE_COUNT> chip_mode_of_ui_mode = {4, 1, 0};
 constexpr std::int32_t fallback_chip_mode = 4;
 constexpr std::int32_t fallback_ui_mode = 0;
 
 // The chip names a colour range number differently when it is written and when it is read.
-constexpr std::array<const char *, 5> range_set_names = {"AUTO", "LIMIT", "FULL", "EXPAND", "SHRINK"};
+constexpr std::array range_set_names = {"AUTO", "LIMIT", "FULL", "EXPAND", "SHRINK"};
+static_assert(range_set_names.size() == KVT_TP7704_COLOR_RANGE_SET_COUNT);
 constexpr std::array<const char *, 4> range_get_names = {"LIMIT", "FULL", "EXPAND", "SHRINK"};
 constexpr std::array<const char *, 3> config_range_names = {"Bypass", "Limited", "Full"};
 
@@ -130,12 +133,8 @@ kvt_status kvt_tp7704_build_config_data(const kvt_tp7704_config_record *config, 
 
 int32_t kvt_tp7704_format_version(const kvt_tp7704_version_record *version, char *buf, int32_t size) {
     if (version == nullptr || buf == nullptr || size <= 0) return 0;
-    const uint8_t *part = version->part;
-    const int length =
-        part[3] != 0
-            ? kvt::format_bounded(buf, static_cast<size_t>(size), "V%d.%d.%d.%d", part[0], part[1], part[2], part[3])
-            : kvt::format_bounded(buf, static_cast<size_t>(size), "V%d.%d.%d", part[0], part[1], part[2]);
-    return length;
+    const uint8_t *parts = version->part;
+    return static_cast<int32_t>(kvt::write_version_text(buf, static_cast<size_t>(size), parts, kvt::version_parts_shown(parts)));
 }
 
 }  // extern "C"

@@ -8,15 +8,26 @@
 #include "core/little_endian.h"
 #include "kvt_comm.h"
 #include "usb/frame_tag.h"
+#include "usb/response_layout.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::size_t payload_offset = 21;
+// The header: sync bytes, the frame length, fixed bytes, zeros to the command, then the tag.
+constexpr std::uint8_t sync_bytes[] = {0xA5, 0x6C};
+constexpr std::size_t length_offset = 2;
+// The same three bytes in every frame; the device expects them as they are.
+constexpr std::uint8_t fixed_bytes[] = {0x81, 0x01, 0x03};
+constexpr std::size_t fixed_offset = 4;
+constexpr std::size_t command_offset = 16;
+constexpr std::size_t tag_offset = 17;
+constexpr std::size_t payload_offset = command_frame_header_size;
+static_assert(tag_offset + sizeof(std::uint32_t) == payload_offset);
 constexpr std::uint8_t end_byte = 0xAE;
+// The model layer's largest payload is what fits one frame.
+static_assert(KVT_MODEL_PAYLOAD_MAX == KVT_FRAME_SIZE - command_frame_overhead);
 // The zero-filled payload of the two query commands.
 constexpr std::uint16_t query_payload_len = 512;
-constexpr std::size_t name_field_len = 24;
 constexpr std::uint16_t max_payload_len = 0xFFFF - command_frame_overhead;
 
 kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
@@ -37,22 +48,20 @@ std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *paylo
     const std::uint32_t tag = next_frame_tag();
     const std::uint32_t length = payload_len + command_frame_overhead;
 
-    frame[0] = 0xA5;
-    frame[1] = 0x6C;
-    store_le16(frame + 2, static_cast<std::uint16_t>(length));
-    frame[4] = 0x81;
-    frame[5] = 0x01;
-    frame[6] = 0x03;
-    std::memset(frame + 7, 0, 9);
-    frame[16] = command;
-    store_le32(frame + 17, tag);
+    std::memcpy(frame, sync_bytes, sizeof sync_bytes);
+    store_le16(frame + length_offset, static_cast<std::uint16_t>(length));
+    std::memcpy(frame + fixed_offset, fixed_bytes, sizeof fixed_bytes);
+    const std::size_t zeros_offset = fixed_offset + sizeof fixed_bytes;
+    std::memset(frame + zeros_offset, 0, command_offset - zeros_offset);
+    frame[command_offset] = command;
+    store_le32(frame + tag_offset, tag);
     if (payload_len != 0) std::memcpy(frame + payload_offset, payload, payload_len);
 
     const std::size_t checksum_offset = payload_offset + payload_len;
     // The payload is summed where it came from: reading back bytes just stored would wait for them.
     const std::uint64_t sum = byte_sum(frame, payload_offset) + byte_sum(payload, payload_len);
     store_le16(frame + checksum_offset, static_cast<std::uint16_t>(sum & 0xFFFFU));
-    frame[checksum_offset + 2] = end_byte;
+    frame[checksum_offset + command_frame_checksum_size] = end_byte;
 
     if (length < KVT_FRAME_SIZE) {
         std::memset(frame + length, 0, KVT_FRAME_SIZE - length);
@@ -72,8 +81,8 @@ kvt_status kvt_usb_pack_query_dev_info(uint8_t *frame, uint32_t *frame_len) {
 
 kvt_status kvt_usb_pack_set_device_name(const char *name, uint8_t *frame, uint32_t *frame_len) {
     if (name == nullptr) return KVT_ERR_INVALID_PARAM;
-    uint8_t name_data[kvt::name_field_len] = {};
-    // A name of exactly 24 characters fills the field and carries no NUL.
+    uint8_t name_data[kvt::device_name_field_len] = {};
+    // A name as long as the field fills it and carries no NUL.
     std::memcpy(name_data, name, std::min(std::strlen(name), sizeof name_data));
     return kvt::pack(KVT_CMD_SET_DEVICE_NAME, name_data, sizeof name_data, frame, frame_len);
 }

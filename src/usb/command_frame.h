@@ -5,8 +5,10 @@
 
 namespace kvt {
 
-// Bytes of a frame around its payload: 21 of header, 2 of checksum and the end byte.
-inline constexpr std::uint32_t command_frame_overhead = 24;
+// Bytes of a frame around its payload: the header, the checksum and the end byte.
+inline constexpr std::uint32_t command_frame_header_size = 21;
+inline constexpr std::uint32_t command_frame_checksum_size = 2;
+inline constexpr std::uint32_t command_frame_overhead = command_frame_header_size + command_frame_checksum_size + 1;
 
 // Writes the frame of command with payload_len payload bytes into frame (at least 576 bytes, or
 // payload_len + 24 when that is more) and returns the number of bytes to send: 576, or

@@ -5,19 +5,17 @@
 
 #include "core/little_endian.h"
 #include "kvt_comm.h"
+#include "usb/response_layout.h"
+#include "usb/version_text.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::size_t data_offset = 8;
-// The device-information fields end with version 5 at bytes 24 to 27.
-constexpr std::size_t dev_info_min_len = 28;
 // Byte 29 is the control lock; the device's firmware sets it only in responses above 30 bytes.
 constexpr std::size_t control_lock_offset = 29;
 constexpr std::size_t control_lock_min_len = 31;
-// The name field: 24 bytes from offset 8; bytes 8 to 10 all 0 mean "no name".
-constexpr std::size_t name_field_len = 24;
-constexpr std::size_t name_min_len = data_offset + 3;
+// Bytes 8 to 10 of the name field all 0 mean "no name".
+constexpr std::size_t name_min_len = response_data_offset + 3;
 
 bool has_magic(const std::uint8_t *response) {
     return load_le32(response) == KVT_RESPONSE_MAGIC;
@@ -25,29 +23,12 @@ bool has_magic(const std::uint8_t *response) {
 
 using VersionText = char[16];
 
-// Writes value in decimal at out and returns the number of digits.
-std::size_t write_decimal(char *out, std::uint8_t value) {
-    const std::size_t digits = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-    for (std::size_t i = digits; i > 0; --i, value = static_cast<std::uint8_t>(value / 10))
-        out[i - 1] = static_cast<char>('0' + value % 10);
-    return digits;
-}
-
-// "V" and count parts in decimal joined by dots (the texts of "V%d.%d..." without the printf
-// family), cut to 15 characters like every bounded text. text must be zero-filled.
+// The version's text, cut to 15 characters like every bounded text.
 void write_version(VersionText &text, const std::uint8_t *parts, std::size_t count) {
-    char whole[1 + 4 * 4];  // "V255.255.255.255"
-    std::size_t length = 0;
-    whole[length++] = 'V';
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i != 0) whole[length++] = '.';
-        length += write_decimal(whole + length, parts[i]);
-    }
-    std::memcpy(text, whole, std::min(length, sizeof text - 1));
+    write_version_text(text, sizeof text, parts, count);
 }
 
 // Versions 2 to 4 drop their fourth part when it is 0; version 5 then also drops its third.
-std::size_t version_group_parts(const std::uint8_t *parts) { return parts[3] != 0 ? 4 : 3; }
 std::size_t last_version_parts(const std::uint8_t *parts) {
     return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2;
 }
@@ -64,13 +45,13 @@ kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t respo
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
 
     std::memset(info, 0, sizeof *info);
-    const uint8_t *data = response + kvt::data_offset;
+    const uint8_t *data = response + kvt::response_data_offset;
     kvt::write_version(info->version[0], data, 2);
     info->extra[0] = data[2];
     info->extra[1] = data[3];
     for (int group = 1; group <= 3; ++group) {
         const uint8_t *parts = data + 4 * group;
-        kvt::write_version(info->version[group], parts, kvt::version_group_parts(parts));
+        kvt::write_version(info->version[group], parts, kvt::version_parts_shown(parts));
     }
     kvt::write_version(info->version[4], data + 16, kvt::last_version_parts(data + 16));
 
@@ -87,12 +68,12 @@ kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response, size_
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
 
     std::memset(name, 0, static_cast<size_t>(name_size));
-    const uint8_t *field = response + kvt::data_offset;
+    const uint8_t *field = response + kvt::response_data_offset;
     if (field[0] == 0 && field[1] == 0 && field[2] == 0) return KVT_OK;
 
     // Byte count is bounded by the caller's room (keeping the NUL), the field and the response.
-    const size_t count = std::min({static_cast<size_t>(name_size - 1), kvt::name_field_len,
-                                   response_len - kvt::data_offset});
+    const size_t count = std::min({static_cast<size_t>(name_size - 1), kvt::device_name_field_len,
+                                   response_len - kvt::response_data_offset});
     std::memcpy(name, field, count);
     for (size_t i = count; i > 0 && (name[i - 1] == '\0' || name[i - 1] == ' '); --i) name[i - 1] = '\0';
     return KVT_OK;

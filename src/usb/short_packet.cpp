@@ -1,4 +1,5 @@
 // The short USB packet: a 6-byte header with an 8-bit additive payload checksum, then the payload.
+#include <cstddef>
 #include <cstring>
 
 #include "core/byte_sum.h"
@@ -9,19 +10,23 @@ namespace kvt {
 namespace {
 
 constexpr std::uint8_t short_sync = 0xAA;
-constexpr std::size_t header_size = 6;
+// The public header record is the wire header, field for field; only the length is stored
+// little-endian whatever the host's order.
+using Header = kvt_usb_packet_header;
+constexpr std::size_t header_size = sizeof(Header);
 constexpr std::int32_t refused = -1;
 
-void write_header(std::uint8_t *at, const kvt_usb_packet_header &header) {
-    at[0] = header.sync;
-    at[1] = header.command;
-    store_le16(at + 2, header.length);
-    at[4] = header.checksum;
-    at[5] = header.reserved;
+void write_header(std::uint8_t *at, const Header &header) {
+    at[offsetof(Header, sync)] = header.sync;
+    at[offsetof(Header, command)] = header.command;
+    store_le16(at + offsetof(Header, length), header.length);
+    at[offsetof(Header, checksum)] = header.checksum;
+    at[offsetof(Header, reserved)] = header.reserved;
 }
 
-kvt_usb_packet_header read_header(const std::uint8_t *at) {
-    return kvt_usb_packet_header{at[0], at[1], load_le16(at + 2), at[4], at[5]};
+Header read_header(const std::uint8_t *at) {
+    return Header{at[offsetof(Header, sync)], at[offsetof(Header, command)], load_le16(at + offsetof(Header, length)),
+                  at[offsetof(Header, checksum)], at[offsetof(Header, reserved)]};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 kvt_library_sources(
   command_frame.cpp command_frame_parse.cpp device_layer.cpp frame_tag.cpp hid_enum.cpp short_packet.cpp
   usb_record.cpp usb_record_text.cpp usb_transport.cpp usb_transport_device.cpp usb_transport_strings.cpp
+  version_text.cpp
   WINDOWS hid_enum_win.cpp
   LINUX hid_enum_linux.cpp)
 

@@ -59,19 +59,19 @@ kvt_status ensure_started() {
 
 const char *error_name(int code) {
     switch (code) {
-        case 0: return "SUCCESS";
-        case -1: return "IO_ERROR";
-        case -2: return "INVALID_PARAM";
-        case -3: return "ACCESS_DENIED";
-        case -4: return "NO_DEVICE";
-        case -5: return "NOT_FOUND";
-        case -6: return "BUSY";
-        case -7: return "TIMEOUT";
-        case -8: return "OVERFLOW";
-        case -9: return "PIPE";
-        case -10: return "INTERRUPTED";
-        case -11: return "NO_MEMORY";
-        case -12: return "NOT_SUPPORTED";
+        case LIBUSB_SUCCESS: return "SUCCESS";
+        case LIBUSB_ERROR_IO: return "IO_ERROR";
+        case LIBUSB_ERROR_INVALID_PARAM: return "INVALID_PARAM";
+        case LIBUSB_ERROR_ACCESS: return "ACCESS_DENIED";
+        case LIBUSB_ERROR_NO_DEVICE: return "NO_DEVICE";
+        case LIBUSB_ERROR_NOT_FOUND: return "NOT_FOUND";
+        case LIBUSB_ERROR_BUSY: return "BUSY";
+        case LIBUSB_ERROR_TIMEOUT: return "TIMEOUT";
+        case LIBUSB_ERROR_OVERFLOW: return "OVERFLOW";
+        case LIBUSB_ERROR_PIPE: return "PIPE";
+        case LIBUSB_ERROR_INTERRUPTED: return "INTERRUPTED";
+        case LIBUSB_ERROR_NO_MEM: return "NO_MEMORY";
+        case LIBUSB_ERROR_NOT_SUPPORTED: return "NOT_SUPPORTED";
         default: return "UNKNOWN";
     }
 }

@@ -102,12 +102,12 @@ Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, c
     kvt::usb::DeviceStrings strings(handle);
     result.serial_matches = true;
     if (wanted.by_serial) {
-        char serial[64] = {};
+        char serial[kSerialLimit + 1] = {};
         strings.utf8(descriptor.iSerialNumber, serial, kSerialLimit);
         result.serial_matches = std::strcmp(serial, wanted.serial) == 0;
     }
     if (result.serial_matches && by_product) {
-        char product[128] = {};
+        char product[kProductLimit + 1] = {};
         strings.utf8(descriptor.iProduct, product, kProductLimit);
         result.product_matches = std::strcmp(product, wanted.product) == 0;
     }

@@ -30,6 +30,22 @@ def help_settings(kvtctl, command):
     return sorted(k for key in keys for k in (["mixer-%d" % i for i in range(5)] if key == "mixer-N" else [key]))
 
 
+def help_facts(kvtctl):
+    """The limits and names the help builds from the library: its number ranges, the volume scale,
+    the EDID sizes and the microphone gain labels, each as one line of text."""
+    texts = [help_text(kvtctl)] + [help_text(kvtctl, command) for command in help_commands(kvtctl)]
+    whole = " ".join(" ".join(texts).split())
+    facts = sorted(set(re.findall(r"-?\d+ to -?\d+", whole)))
+    facts += re.findall(r"[+-]\d+\.\d down to -?\d+\.\d dB in \d+\.\d dB steps", whole)
+    facts += re.findall(r"\d+(?:, \d+)* or \d+ bytes", whole)
+    return facts, mic_gain_labels(kvtctl)
+
+
+def mic_gain_labels(kvtctl):
+    text = " ".join(help_text(kvtctl, "codec").split())
+    return text.split("microphone gain: ", 1)[1].split(" (or", 1)[0].split(", ")
+
+
 def man_checks(prefix, kvtctl):
     page = os.path.join(prefix, "share", "man", "man1", "kvtctl.1")
     if not check(os.path.isfile(page), "the manual page is not installed at %s (is scdoc installed?)" % page):
@@ -48,6 +64,11 @@ def man_checks(prefix, kvtctl):
         for key in help_settings(kvtctl, command):
             shown = "mixer-N" if key.startswith("mixer-") else key
             check(shown + "=" in text, "the manual page names no %s setting %r" % (command, key))
+    # The page states the help's limits and names again: they must be the same.
+    flowing = " ".join(text.split())
+    facts, labels = help_facts(kvtctl)
+    for fact in facts + [", ".join(labels)]:
+        check(fact in flowing, "the manual page does not say %r as the help does" % fact)
 
 
 def complete(completion, kvtctl, words):
@@ -94,6 +115,7 @@ def completion_checks(prefix, kvtctl, emulated):
         (["help", "e"], ["edid"]),
         (["info", ""], serials),
         (["codec", ""], sorted(["reset", "set"] + serials)),
+        (["codec", "set", "mic-gain="], ["mic-gain=" + label for label in mic_gain_labels(kvtctl)]),
     ]:
         got = complete(completion, installed, words)
         check(got == sorted(offered), "completion of kvtctl %s: %r, wanted %r" % (" ".join(words), got, offered))

@@ -3,6 +3,7 @@
 // byte, and the decoding of what it answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -271,7 +272,12 @@ TEST_F(CodecDevice, SilentDeviceFailsTheExchange) {
     bus().set_faults(product_, kvt_emu::Faults{.no_answer = true});
     kvt_tp7704_codec_parsed parsed;
     std::memset(&parsed, 0x5A, sizeof parsed);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(kvt_tp7704_get_codec_parsed(handle_, &parsed), KVT_ERR_USB_IO);
+    // The answer is waited for 2000 ms.
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::milliseconds(3500));
     const kvt_tp7704_codec_parsed zero = {};
     EXPECT_EQ(std::memcmp(&parsed, &zero, sizeof parsed), 0);
 }

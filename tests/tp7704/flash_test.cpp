@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "chip_support.h"
+#include "edid_check.h"
 #include "support/capture.h"
 
 namespace {
 
 constexpr std::size_t kNameListBlock = 384;
+
+// The emulated chip states its tables from the SDK's side; they hold what the library reads.
+static_assert(EMU_RTICE_TABLE_SIZE == KVT_TP7704_EDID_READ_SIZE);
+static_assert(sizeof(emu_rtice_chip::customer_area) == KVT_TP7704_CUSTOMER_AREA_SIZE);
+static_assert(EMU_RTICE_FLASH_TABLES == KVT_TP7704_EDID_SLOT_COUNT + 1);  // the EDIDs and the name list
 
 class ChipFlash : public chip_test::ConnectedChip {
 protected:
@@ -300,6 +306,20 @@ TEST_F(ChipFlash, ExportLengthComesFromTheExtensionCount) {
     uint32_t length = 77;
     EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(handle, 0, buffer.data(), 512, &length), KVT_ERR_CHIP_SDK);
     EXPECT_EQ(length, 77U);
+}
+
+// kvtctl measures the EDID of a receiver's table with the decoder's rule; it gives a slot's table
+// the length the library's export does.
+TEST_F(ChipFlash, ExportLengthAgreesWithTheDecodersRule) {
+    std::vector<uint8_t> buffer(KVT_TP7704_EDID_READ_SIZE);
+    for (int extensions = 0; extensions <= 255; ++extensions) {
+        std::memset(chip->flash[2], 0, sizeof chip->flash[2]);
+        chip->flash[2][edid::extension_count_offset] = static_cast<uint8_t>(extensions);
+        uint32_t length = 0;
+        ASSERT_EQ(kvt_tp7704_rtice_export_edid_flash(handle, 2, buffer.data(), static_cast<int32_t>(buffer.size()),
+                                                     &length), KVT_OK);
+        EXPECT_EQ(length, edid::length_in_table(buffer.data(), buffer.size())) << extensions;
+    }
 }
 
 // ---- configuration data --------------------------------------------------------------------------

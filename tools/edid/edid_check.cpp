@@ -20,6 +20,11 @@ std::size_t claimed_size(const std::uint8_t *base_block) {
     return (static_cast<std::size_t>(base_block[extension_count_offset]) + 1) * block_size;
 }
 
+std::size_t length_in_table(const std::uint8_t *table, std::size_t table_size) {
+    const std::size_t length = claimed_size(table);
+    return length > table_size ? table_size : length;
+}
+
 bool has_header(const std::uint8_t *data, std::size_t size) {
     if (size < sizeof header) return false;
     for (std::size_t i = 0; i < sizeof header; ++i) {

@@ -15,6 +15,10 @@ constexpr std::size_t extension_count_offset = 126;
 // The size a table claims: one base block plus the extension blocks byte 126 counts.
 std::size_t claimed_size(const std::uint8_t *base_block);
 
+// The length of the EDID at the start of a table of table_size bytes read from a chip: the size
+// it claims, at most the table. The library gives an exported slot the same length.
+std::size_t length_in_table(const std::uint8_t *table, std::size_t table_size);
+
 // Whether the bytes begin with the 8-byte EDID header.
 bool has_header(const std::uint8_t *data, std::size_t size);
 

@@ -11,13 +11,14 @@ namespace kvtctl {
 
 namespace {
 
-const char *const value_options[] = {"slot", "name"};
-// Switches a command names among its options, kept as an option with an empty value.
-const char *const switch_options[] = {"force"};
-
-template <std::size_t count>
-bool is_one_of(const char *const (&names)[count], const std::string &name) {
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+// The option of that name among the commands' options, or null.
+const CommandOption *find_option(const std::string &name) {
+    for (const Command &command : commands()) {
+        for (const CommandOption &option : command.options) {
+            if (option.name == name) return &option;
+        }
+    }
+    return nullptr;
 }
 
 // "-6", "-0.5", "-.5": negative numbers are arguments (volumes and gains go below zero).
@@ -62,10 +63,10 @@ CommandLine parse_command_line(const std::vector<std::string> &args) {
         } else if (arg.rfind("--", 0) == 0) {
             const std::size_t equals = arg.find('=');
             const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const bool is_switch = is_one_of(switch_options, name);
-            if (!is_switch && !is_one_of(value_options, name)) {
-                usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
-            }
+            const CommandOption *option = find_option(name);
+            if (option == nullptr) usage_error("unknown option '" + arg + "' (see '" + help_command(line) + "')");
+            // A switch is kept as an option with an empty value.
+            const bool is_switch = !option->takes_value;
             if (line.options.count(name) != 0) usage_error("option '--" + name + "' given twice");
             if (is_switch) {
                 if (equals != std::string::npos) usage_error("option '--" + name + "' takes no value");
@@ -148,7 +149,7 @@ void print_overview(std::FILE *stream) {
     std::size_t width = 0;
     for (const Command &command : commands()) width = std::max(width, std::string(command.name).size());
     for (const Command &command : commands()) {
-        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.name, command.summary);
+        std::fprintf(stream, "  %-*s  %s\n", static_cast<int>(width), command.name, command.summary.c_str());
     }
     std::fputs(
         "\n"
@@ -175,8 +176,8 @@ void print_versions(std::FILE *stream) {
 }
 
 void print_command_help(std::FILE *stream, const Command &command) {
-    std::fprintf(stream, "usage: kvtctl %s\n\n%s\n", command.synopsis, command.summary);
-    if (command.details != nullptr && command.details[0] != '\0') std::fprintf(stream, "\n%s", command.details);
+    std::fprintf(stream, "usage: kvtctl %s\n\n%s\n", command.synopsis, command.summary.c_str());
+    if (!command.details.empty()) std::fprintf(stream, "\n%s", command.details.c_str());
 }
 
 }  // namespace kvtctl

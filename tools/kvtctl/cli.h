@@ -23,8 +23,9 @@ struct CommandLine {
     bool version = false;
 };
 
-// Options that take a value; every other word starting with "--" is a switch or an error.
-// A word such as "-6" or "-0.5" is an argument, not an option.
+// The options are those the commands name (a command refuses the others' later); every other
+// word starting with "--" is a global switch or an error. A word such as "-6" or "-0.5" is an
+// argument, not an option.
 CommandLine parse_command_line(const std::vector<std::string> &args);
 
 // Where a command writes its result: one report, as text or as one JSON document.
@@ -51,12 +52,18 @@ struct Context {
     const std::string *option(const std::string &name) const;
 };
 
+// An option a command takes, named without "--".
+struct CommandOption {
+    std::string name;
+    bool takes_value;  // "--slot 3" or "--slot=3"; otherwise a switch such as "--force"
+};
+
 struct Command {
     const char *name;
     const char *synopsis;  // the usage line after "kvtctl "
-    const char *summary;   // one line for the command list
-    const char *details;   // the rest of the command's --help text
-    std::vector<std::string> options;  // value options the command accepts, without "--"
+    std::string summary;   // one line for the command list
+    std::string details;   // the rest of the command's --help text
+    std::vector<CommandOption> options;
     bool asks_confirmation;            // accepts --yes
     // The product its first word, SERIAL, names. SERIAL may be left out: then the command has no
     // words, or its first word is one of actions, and the only attached product of the kind is

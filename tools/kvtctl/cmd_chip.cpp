@@ -12,9 +12,9 @@ namespace kvtctl {
 
 namespace {
 
-constexpr int user_edid_modes = 3;
-constexpr int color_ranges = 5;
-constexpr int mixer_sources = 4;
+constexpr int user_edid_modes = KVT_TP7704_EDID_UI_MODE_COUNT;
+constexpr int color_ranges = KVT_TP7704_COLOR_RANGE_SET_COUNT;
+constexpr int mixer_sources = KVT_TP7704_MIXER_SOURCE_COUNT;
 
 std::string mixer_source_name(int bit) {
     char name[32] = {};

@@ -4,6 +4,7 @@
 
 #include "cli.h"
 #include "failure.h"
+#include "library_facts.h"
 #include "product.h"
 #include "settings.h"
 #include "values.h"
@@ -12,11 +13,8 @@ namespace kvtctl {
 
 namespace {
 
-constexpr int mixer_inputs = 5;
-constexpr int mic_gain_count = 8;
-// The volume scale: step 0 is +12.0 dB, each step 1.5 dB lower, step 255 the lowest.
-constexpr double volume_max_db = 12.0;
-constexpr double volume_min_db = 12.0 - 255 * 1.5;
+constexpr int mixer_inputs = KVT_TP7704_MIXER_INPUT_COUNT;
+constexpr int mic_gain_count = KVT_TP7704_MIC_GAIN_COUNT;
 
 Node codec_report(const OpenProduct &product) {
     kvt_tp7704_codec_parsed state;
@@ -45,14 +43,13 @@ Node codec_report(const OpenProduct &product) {
 
 Apply parse_setting(const std::string &key, const std::string &value) {
     if (key == "headphone" || key == "line") {
-        const float db = static_cast<float>(parse_decibels(value, volume_min_db, volume_max_db, key + " volume"));
+        const float db = static_cast<float>(parse_decibels(value, volume_min_db(), volume_max_db(), key + " volume"));
         if (key == "headphone") return [db](kvt_model_handle *h) { return kvt_tp7704_set_hp_volume_db(h, db); };
         return [db](kvt_model_handle *h) { return kvt_tp7704_set_line_volume_db(h, db); };
     }
     if (key == "mic-gain") {
         const auto gain = static_cast<uint8_t>(
-            parse_named(value, mic_gain_count, [](int i) { return std::string(kvt_tp7704_mic_volume_str(static_cast<uint8_t>(i))); },
-                        "the microphone gain"));
+            parse_named(value, mic_gain_count, mic_gain_label, "the microphone gain"));
         return [gain](kvt_model_handle *h) { return kvt_tp7704_set_mic_volume(h, gain); };
     }
     const struct {

@@ -9,6 +9,7 @@
 #include "edid_check.h"
 #include "edid_report.h"
 #include "failure.h"
+#include "library_facts.h"
 #include "messages.h"
 #include "files.h"
 #include "values.h"
@@ -25,12 +26,13 @@ constexpr uint8_t factory_slot = 0;
 
 using SlotNames = std::vector<std::string>;
 
-// An EDID is one to four 128-byte blocks; the library refuses any other size, --force or not.
+// An EDID is whole 128-byte blocks that fit a table; the library refuses any other size, --force
+// or not.
 void require_edid_size(const std::vector<std::uint8_t> &edid, const std::string &path) {
     const std::size_t size = edid.size();
     if (size == 0 || size % edid::block_size != 0 || size > table_size) {
         usage_error("'" + path + "' has " + std::to_string(size) +
-                    " bytes; an EDID file has 128, 256, 384 or 512 bytes");
+                    " bytes; an EDID file has " + edid_sizes_text() + " bytes");
     }
 }
 
@@ -50,13 +52,6 @@ void require_whole_edid(const Context &context, const std::vector<std::uint8_t> 
                     "; nothing was written (--force writes it as it is)");
     }
     say("--force: writing '" + path + "' although " + joined(found));
-}
-
-// The length of the EDID at the start of a table read from the chip: its own blocks, at most
-// the table.
-std::size_t edid_length(const std::uint8_t *table) {
-    const std::size_t length = edid::claimed_size(table);
-    return length > table_size ? table_size : length;
 }
 
 SlotNames read_slot_names(kvt_model_handle *chip, const std::string &serial) {
@@ -81,7 +76,7 @@ std::vector<std::uint8_t> read_receiver(kvt_model_handle *chip, const std::strin
     std::vector<std::uint8_t> table(table_size);
     check(kvt_tp7704_rtice_get_edid_ddc_rx(chip, table.data(), static_cast<int32_t>(table.size())),
           "cannot read the receiver EDID of " + serial);
-    table.resize(edid_length(table.data()));
+    table.resize(edid::length_in_table(table.data(), table.size()));
     return table;
 }
 

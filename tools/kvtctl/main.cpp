@@ -21,7 +21,7 @@ const Command &command_to_run(const CommandLine &line) {
     if (command == nullptr) usage_error("unknown command '" + line.command + "' (see 'kvtctl --help')");
     for (const auto &option : line.options) {
         bool accepted = false;
-        for (const std::string &name : command->options) accepted = accepted || name == option.first;
+        for (const CommandOption &accepts : command->options) accepted = accepted || accepts.name == option.first;
         if (!accepted) {
             usage_error("'" + line.command + "' takes no option '--" + option.first + "' (see 'kvtctl " +
                         line.command + " --help')");

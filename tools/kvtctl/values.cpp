@@ -26,10 +26,6 @@ std::string name_key(const std::string &text) {
     return key;
 }
 
-std::string range_text(long long min, long long max) {
-    return std::to_string(min) + " to " + std::to_string(max);
-}
-
 // An optional sign and decimal digits, or with hexadecimal allowed, 0x and hexadecimal digits.
 long long parse_whole_number(const std::string &text, long long min, long long max, bool hexadecimal_allowed,
                              const std::string &what) {
@@ -68,6 +64,10 @@ bool is_decimal_number(const std::string &text) {
 }
 
 }  // namespace
+
+std::string range_text(long long min, long long max) {
+    return std::to_string(min) + " to " + std::to_string(max);
+}
 
 long long parse_integer(const std::string &text, long long min, long long max, const std::string &what) {
     return parse_whole_number(text, min, max, false, what);

@@ -10,6 +10,9 @@
 
 namespace kvtctl {
 
+// "min to max", as ranges are written in help texts and usage errors.
+std::string range_text(long long min, long long max);
+
 // Decimal digits with an optional sign.
 long long parse_integer(const std::string &text, long long min, long long max, const std::string &what);
 
