@@ -74,7 +74,7 @@ void read_object(const Value &object, const Place &place, const KeyReaders &read
         if (!known) {
             std::string names;
             for (const auto &reader : readers) names += std::string(names.empty() ? "" : ", ") + reader.first;
-            place.at(key).fail("is not a known key (known: " + names + ")");
+            place.at(key).fail("not a known key (known: " + names + ")");
         }
     }
 }
