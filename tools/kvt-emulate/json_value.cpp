@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "product_model.h"
+
 namespace kvt_json {
 
 Value Value::of_bool(bool value) {
@@ -167,24 +169,6 @@ private:
         return value;
     }
 
-    static void append_utf8(std::string &out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     std::string string() {
         expect('"', "'\"'");
         std::string out;
@@ -225,7 +209,7 @@ private:
                         if (low < 0xDC00 || low > 0xDFFF) fail("a high surrogate without its low one");
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    append_utf8(out, cp);
+                    kvt_emu::append_utf8(out, cp);
                     break;
                 }
                 default:
