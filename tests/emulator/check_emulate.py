@@ -77,6 +77,7 @@ def description_checks():
              "kvt-emulate: %s: cannot be read" % os.path.join(args.work, "missing.json")),
             (["--none", "--product", "RIM05:R"], "kvt-emulate: --none attaches no products; leave out --products and --product"),
             (["--product", "RIM05:R", "--only", "X"], "kvt-emulate: --only takes the serial number of an emulated product"),
+            (["--chip-fail"], "kvt-emulate: --chip-fail needs a value"),
     ):
         rc, out, err = emulate(options, "list")
         check(rc == 2 and out == "" and err.splitlines()[:1] == [message],

@@ -118,22 +118,25 @@ struct Options {
 // The options before PROGRAM; 0 when they are fine, else the exit status.
 int read_options(int argc, char **argv, Options &options) {
     int at = 1;
+    const char *missing = nullptr;  // an option given without its value
     auto value_of = [&](const char *option, std::string &value) {
         if (std::strcmp(argv[at], option) != 0) return false;
-        value = at + 1 < argc ? argv[at + 1] : "";
-        at += 2;
+        ++at;
+        if (at >= argc || std::strcmp(argv[at], "--") == 0) {
+            missing = option;
+        } else {
+            value = argv[at++];
+        }
         return true;
     };
-    for (;;) {
+    while (at < argc) {
         std::string value;
-        if (at >= argc) break;
         if (std::strcmp(argv[at], "--only") == 0) {
             // Checked against the products once they are known.
             if (at + 1 >= argc) return refuse("--only takes the serial number of an emulated product");
             options.only.emplace_back(argv[at + 1]);
             at += 2;
         } else if (value_of("--products", value)) {
-            if (value.empty()) return refuse("--products takes the name of a description file");
             options.products_file = value;
         } else if (value_of("--product", value)) {
             options.products.push_back(value);
@@ -148,6 +151,7 @@ int read_options(int argc, char **argv, Options &options) {
             break;
         }
     }
+    if (missing != nullptr) return refuse(std::string(missing) + " needs a value");
     if (at < argc && std::strcmp(argv[at], "--") == 0) ++at;
     if (at >= argc) return refuse("missing PROGRAM");
     if (argv[at][0] == '-') return refuse(std::string("unknown option '") + argv[at] + "'");
