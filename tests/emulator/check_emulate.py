@@ -55,16 +55,15 @@ def description_checks():
         rc, out, err = emulate(["--products", products], "info", serial)
         check(rc == 1 and fragment in err, "kvtctl info %s: %d %r" % (serial, rc, err))
 
-    # A product that goes away after two exchanges: the next program no longer finds it.
-    rc, out, err = emulate(["--product", "TP7704-4K:GONE", "--fault", "GONE:unplug-after=2"],
-                           "info", "GONE")
-    check(rc == 1, "kvtctl info on a product unplugged in the middle: %d %r" % (rc, err))
+    # A product that goes away after two exchanges: kvtctl info (two exchanges) is answered, the
+    # next command is not, and the program after that no longer finds the product.
     result = subprocess.run(
-        [args.kvt_emulate, "--product", "TP7704-4K:GONE", "--fault", "GONE:unplug-after=1", "--", "sh", "-c",
-         '"$0" info GONE; sleep 0.3; "$0" --json list', args.kvtctl],
+        [args.kvt_emulate, "--product", "TP7704-4K:GONE", "--fault", "GONE:unplug-after=2", "--", "sh", "-c",
+         '"$0" info GONE >/dev/null || exit 11; "$0" info GONE 2>/dev/null && exit 12; sleep 0.3; "$0" --json list',
+         args.kvtctl],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
     check(result.returncode == 0 and json.loads(result.stdout or "{}") == {"products": []},
-          "the list after the product left: %d %r %r" % (result.returncode, result.stdout, result.stderr))
+          "a product unplugged after two exchanges: %d %r %r" % (result.returncode, result.stdout, result.stderr))
 
     check(doc(["--none"], "list") == {"products": []}, "--none attaches nothing")
     check(doc(["--products", write("empty.json", {"products": []})], "list") == {"products": []},

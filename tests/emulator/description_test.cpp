@@ -64,7 +64,7 @@ TEST(Description, EveryKeyReachesTheProductSetup) {
     EXPECT_TRUE(capture.faults.wrong_magic);
     EXPECT_TRUE(capture.faults.claim_busy);
     EXPECT_TRUE(capture.faults.out_hangs);
-    EXPECT_EQ(capture.faults.unplug_after_commands, 7u);
+    EXPECT_EQ(capture.faults.unplug_after_commands, 8u);  // 7 answered, gone while taking the 8th
     EXPECT_TRUE(capture.setup.open_refused);
     EXPECT_FALSE(capture.chip_found);
     // A launcher keeps no record of what the products receive.
@@ -182,7 +182,7 @@ TEST(Description, Shorthands) {
     EXPECT_TRUE(d.products[0].faults.no_answer);
     EXPECT_EQ(d.products[0].faults.answer_length, 20u);
     EXPECT_FALSE(d.products[0].chip_found);
-    EXPECT_EQ(d.products[1].faults.unplug_after_commands, 3u);
+    EXPECT_EQ(d.products[1].faults.unplug_after_commands, 4u);
     EXPECT_TRUE(d.products[1].setup.open_refused);
 
     const kvt_emulate::ChipFailure plain = kvt_emulate::chip_failure_shorthand("openPort");

@@ -48,7 +48,7 @@ void usage(std::FILE *stream) {
                  "  --none                 no products at all\n"
                  "  --fault SERIAL:FAULT   a fault of that product: no-answer, wrong-magic, claim-busy,\n"
                  "                         open-refused, out-hangs, chip-not-found, answer-length=N,\n"
-                 "                         unplug-after=N (exchanges)\n"
+                 "                         unplug-after=N (gone after N exchanges)\n"
                  "  --chip-fail ENTRY[=RESULT[@CALLS]]\n"
                  "                         the chip SDK's entry point ENTRY answers RESULT (default 1)\n"
                  "                         after CALLS normal calls (default 0)\n"

@@ -39,6 +39,9 @@ struct Place {
     }
 };
 
+// "Unplugged after N exchanges": N are answered, and the product goes while it takes the next.
+std::size_t unplug_after_exchanges(std::int64_t exchanges) { return static_cast<std::size_t>(exchanges) + 1; }
+
 const Value &expect(const Value &value, Value::Kind kind, const Place &place) {
     if (value.kind() != kind) {
         place.fail(std::string("must be ") + kvt_json::kind_name(kind) + ", not " + kvt_json::kind_name(value.kind()));
@@ -131,7 +134,7 @@ void read_faults(const Value &value, const Place &place, EmulatedProduct &produc
                     {"wrong_magic", flag(faults.wrong_magic)},
                     {"claim_busy", flag(faults.claim_busy)},
                     {"out_hangs", flag(faults.out_hangs)},
-                    {"unplug_after", [&](const Value &v, const Place &p) { faults.unplug_after_commands = static_cast<std::size_t>(integer(v, p, 1, INT32_MAX)); }},
+                    {"unplug_after", [&](const Value &v, const Place &p) { faults.unplug_after_commands = unplug_after_exchanges(integer(v, p, 1, INT32_MAX)); }},
                     {"open_refused", flag(product.setup.open_refused)},
                     {"chip_not_found", [&](const Value &v, const Place &p) { product.chip_found = !boolean(v, p); }},
                 });
@@ -384,7 +387,7 @@ void apply_fault_shorthand(Description &description, const std::string &text) {
         else if (kind == "open-refused") product.setup.open_refused = true;
         else if (kind == "chip-not-found") product.chip_found = false;
         else if (kind == "answer-length") faults.answer_length = static_cast<std::size_t>(shorthand_number(number, 1, kLongestAnswer, place));
-        else if (kind == "unplug-after") faults.unplug_after_commands = static_cast<std::size_t>(shorthand_number(number, 1, INT32_MAX, place));
+        else if (kind == "unplug-after") faults.unplug_after_commands = unplug_after_exchanges(shorthand_number(number, 1, INT32_MAX, place));
         else place.fail("'" + fault + "' is not a fault (" + kFaultShorthands + ")");
     }
     if (!found) place.fail("no product attached has the serial number '" + serial + "'");
