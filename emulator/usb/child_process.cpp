@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "kvt_emulator.h"
@@ -14,7 +15,7 @@ extern char **environ;
 
 namespace kvt_emu {
 
-int run_child(const char *who, char *const argv[]) {
+int run_child(const char *who, char *const argv[], const std::function<void()> &while_waiting) {
     const char *old = std::getenv("LD_PRELOAD");
     const std::string preload = old == nullptr || old[0] == '\0' ? std::string(kPreloadLibrary)
                                 : std::strstr(old, "libumockdev-preload") != nullptr
@@ -28,8 +29,15 @@ int run_child(const char *who, char *const argv[]) {
         return 127;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return 1;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, while_waiting ? WNOHANG : 0);
+        if (ended == child) break;
+        if (ended < 0 && errno != EINTR) return 1;
+        if (ended == 0) {
+            while_waiting();
+            const timespec pause = {0, 50 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,11 +16,21 @@
 
 namespace kvt_emu {
 
+// umockdev_ioctl_data_resolve hands its caller a reference of its own (the parent keeps another
+// for writing the data back to the client); this releases the caller's one.
+struct IoctlDataUnref {
+    void operator()(UMockdevIoctlData *data) const { g_object_unref(data); }
+};
+using ResolvedData = std::unique_ptr<UMockdevIoctlData, IoctlDataUnref>;
+
+// The caller's memory of size bytes at offset of an ioctl argument; null when unreachable.
+ResolvedData resolve_data(UMockdevIoctlData *parent, std::size_t offset, std::size_t size);
+
 // URBs of one open file of the device node; usbdevfs reaps them per file.
 struct ClientUrbs {
-    std::deque<UMockdevIoctlData *> completed;   // ready to be reaped, in completion order
-    std::deque<UMockdevIoctlData *> waiting_in;  // bulk IN with no answer to carry yet
-    std::deque<UMockdevIoctlData *> hanging;     // bulk OUT the product does not take
+    std::deque<ResolvedData> completed;   // ready to be reaped, in completion order
+    std::deque<ResolvedData> waiting_in;  // bulk IN with no answer to carry yet
+    std::deque<ResolvedData> hanging;     // bulk OUT the product does not take
 };
 
 // The product's hidraw node and what the kernel's HID driver made of the product's strings.

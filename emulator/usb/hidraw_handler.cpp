@@ -57,14 +57,9 @@ void finish(UMockdevIoctlClient *client, long result, int error) {
     umockdev_ioctl_client_complete(client, result, error);
 }
 
-// The caller's buffer of size bytes behind the ioctl's pointer argument; null when unreachable.
-UMockdevIoctlData *caller_buffer(UMockdevIoctlData *arg, std::size_t size) {
-    return umockdev_ioctl_data_resolve(arg, 0, size, nullptr);
-}
-
 void report_descriptor_size(const HidrawNode &node, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
-    UMockdevIoctlData *size = caller_buffer(arg, sizeof(int));
-    if (size == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData size = resolve_data(arg, 0, sizeof(int));
+    if (!size) return finish(client, -1, EFAULT);
     const int bytes = static_cast<int>(node.report_descriptor.size());
     std::memcpy(size->data, &bytes, sizeof bytes);
     finish(client, 0, 0);
@@ -73,8 +68,8 @@ void report_descriptor_size(const HidrawNode &node, UMockdevIoctlClient *client,
 // The caller says in the record's size field how many bytes it wants; the kernel refuses more
 // than a descriptor may have and copies no more than this one has.
 void report_descriptor(const HidrawNode &node, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
-    UMockdevIoctlData *record = caller_buffer(arg, sizeof(hidraw_report_descriptor));
-    if (record == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData record = resolve_data(arg, 0, sizeof(hidraw_report_descriptor));
+    if (!record) return finish(client, -1, EFAULT);
     std::uint32_t wanted = 0;
     std::memcpy(&wanted, record->data, sizeof wanted);
     if (wanted > HID_MAX_DESCRIPTOR_SIZE - 1) return finish(client, -1, EINVAL);
@@ -84,8 +79,8 @@ void report_descriptor(const HidrawNode &node, UMockdevIoctlClient *client, UMoc
 }
 
 void device_info(const HidrawNode &node, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
-    UMockdevIoctlData *info = caller_buffer(arg, sizeof(hidraw_devinfo));
-    if (info == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData info = resolve_data(arg, 0, sizeof(hidraw_devinfo));
+    if (!info) return finish(client, -1, EFAULT);
     hidraw_devinfo answer{};
     answer.bustype = kBusUsb;
     answer.vendor = static_cast<__s16>(node.vendor_id);
@@ -97,8 +92,8 @@ void device_info(const HidrawNode &node, UMockdevIoctlClient *client, UMockdevIo
 // A text request of the kernel's kind: at most the caller's length, terminated when it fits;
 // the result is the number of bytes copied.
 void text(const std::string &value, UMockdevIoctlClient *client, UMockdevIoctlData *arg, std::size_t length) {
-    UMockdevIoctlData *buffer = caller_buffer(arg, length);
-    if (buffer == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData buffer = resolve_data(arg, 0, length);
+    if (!buffer) return finish(client, -1, EFAULT);
     const std::size_t n = std::min(value.size() + 1, length);
     std::memcpy(buffer->data, value.c_str(), n);
     finish(client, static_cast<long>(n), 0);

@@ -1,4 +1,5 @@
-// Putting an ioctl handler of ours on a device node of the testbed.
+// Putting an ioctl handler of ours on a device node of the testbed, and reaching the caller's
+// memory from a handler.
 #include <stdexcept>
 
 #include "emulated_device.h"
@@ -13,6 +14,10 @@ void attach_to_node(UMockdevTestbed *testbed, UMockdevIoctlBase *handler, const 
         g_clear_error(&error);
         throw std::runtime_error(std::string("cannot attach the ") + kind + " handler to " + node_path + ": " + message);
     }
+}
+
+ResolvedData resolve_data(UMockdevIoctlData *parent, std::size_t offset, std::size_t size) {
+    return ResolvedData(umockdev_ioctl_data_resolve(parent, offset, size, nullptr));
 }
 
 }  // namespace kvt_emu

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +76,8 @@ struct Faults {
     bool wrong_magic = false;             // answers begin 5F 6C A5 F5 instead of F5 A5 6C 5F
     bool claim_busy = false;              // claiming an interface fails with EBUSY
     bool out_hangs = false;               // bulk OUT transfers are never taken (senders time out)
-    bool unplug_after_next_command = false;  // the next command is taken, then the device is gone
+    std::size_t unplug_after_commands = 0;  // > 0: this many more commands are taken, then the
+                                            // device is gone (its node answers ENODEV)
 };
 
 // Length of every answer unless a fault says otherwise.
@@ -91,6 +93,8 @@ struct ProductSetup {
     std::uint8_t address = 0;   // 0: the next free address on the bus (from 2)
     bool capture_model = true;  // answers the capture model's commands 22 and 208 to 212
     bool open_refused = false;  // opening the device node fails (libusb: NO_DEVICE)
+    // false: received() and string_requests() stay empty, so a long run keeps no record growing
+    bool record_requests = true;
     ProductState state;
 };
 
@@ -107,7 +111,8 @@ inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
 // LD_PRELOAD and this process's environment (UMOCKDEV_DIR included), and waits for it. Returns
 // its exit status, 128 + the signal that ended it, or 127 after telling on standard error, as
 // who, that it could not start.
-int run_child(const char *who, char *const argv[]);
+// With while_waiting, that is called about every 50 ms until the program ends.
+int run_child(const char *who, char *const argv[], const std::function<void()> &while_waiting = {});
 
 // Who talks to the emulated products: this process (which must then run with umockdev's
 // preload) or only the child processes it starts with the preload (a launcher). A launcher
@@ -136,6 +141,9 @@ public:
     void unplug(ProductId id);
     // Unplugs every product still attached, so the next scenario starts from an empty bus.
     void unplug_all();
+    // Takes out of the system the products a fault left gone (Faults::unplug_after_commands),
+    // as unplug does; their nodes answer ENODEV already. Call it from the thread that adds.
+    void unplug_gone();
 
     std::uint8_t bus_number(ProductId id) const;
     std::uint8_t device_address(ProductId id) const;

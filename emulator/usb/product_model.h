@@ -33,4 +33,7 @@ std::vector<std::uint8_t> string_descriptor(const std::string &utf8);
 // turned back into UTF-8, so both scanners see the same cut and the same replacements.
 std::string descriptor_text(const std::string &utf8);
 
+// Appends a code point (up to U+10FFFF) to text as UTF-8.
+void append_utf8(std::string &text, std::uint32_t code_point);
+
 }  // namespace kvt_emu

@@ -258,6 +258,18 @@ void Testbed::unplug_all() {
     for (ProductId id = 0; id < impl_->devices.size(); ++id) unplug(id);
 }
 
+void Testbed::unplug_gone() {
+    for (ProductId id = 0; id < impl_->devices.size(); ++id) {
+        EmulatedDevice &device = *impl_->devices[id];
+        bool gone = false;
+        {
+            std::lock_guard<std::mutex> guard(device.lock);
+            gone = device.unplugged;
+        }
+        if (gone) unplug(id);
+    }
+}
+
 std::uint8_t Testbed::bus_number(ProductId id) const { return impl_->device(id).bus; }
 std::uint8_t Testbed::device_address(ProductId id) const { return impl_->device(id).address; }
 

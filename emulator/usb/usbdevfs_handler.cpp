@@ -25,10 +25,9 @@ usbdevfs_urb &urb_of(UMockdevIoctlData *urb_data) {
     return *reinterpret_cast<usbdevfs_urb *>(urb_data->data);
 }
 
-// The URB's data buffer, resolved once at submission and kept with the URB.
-UMockdevIoctlData *buffer_of(UMockdevIoctlData *urb_data) {
-    return umockdev_ioctl_data_resolve(urb_data, offsetof(usbdevfs_urb, buffer),
-                                       static_cast<gsize>(urb_of(urb_data).buffer_length), nullptr);
+// The URB's data buffer: resolved at submission, found again among the URB's own data later.
+ResolvedData buffer_of(UMockdevIoctlData *urb_data) {
+    return resolve_data(urb_data, offsetof(usbdevfs_urb, buffer), static_cast<std::size_t>(urb_of(urb_data).buffer_length));
 }
 
 void finish(UMockdevIoctlClient *client, long result, int error) {
@@ -61,7 +60,7 @@ void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *b
     const std::size_t wanted = static_cast<std::size_t>(buffer[6] | (buffer[7] << 8));
     if (request_type != 0x80 || request != kGetDescriptor || descriptor_type != kStringDescriptor) return;
 
-    device.string_requests.push_back(index);
+    if (device.setup.record_requests) device.string_requests.push_back(index);
     std::vector<std::uint8_t> descriptor;
     if (index == 0) {
         descriptor = {4, kStringDescriptor, kLanguageUsEnglish & 0xFF, kLanguageUsEnglish >> 8};
@@ -82,18 +81,18 @@ void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *b
 // packet that does not fit; the rest of that answer is lost.
 void deliver_answers(EmulatedDevice &device, ClientUrbs &urbs) {
     while (!urbs.waiting_in.empty() && !device.answers.empty()) {
-        UMockdevIoctlData *urb_data = urbs.waiting_in.front();
+        ResolvedData urb_data = std::move(urbs.waiting_in.front());
         urbs.waiting_in.pop_front();
         std::vector<std::uint8_t> answer = std::move(device.answers.front());
         device.answers.pop_front();
-        usbdevfs_urb &urb = urb_of(urb_data);
-        UMockdevIoctlData *buffer = buffer_of(urb_data);
+        usbdevfs_urb &urb = urb_of(urb_data.get());
+        const ResolvedData buffer = buffer_of(urb_data.get());
         const auto room = static_cast<std::size_t>(urb.buffer_length);
         const std::size_t n = std::min(answer.size(), room);
         if (buffer != nullptr) std::memcpy(buffer->data, answer.data(), n);
         urb.actual_length = static_cast<int>(n);
         urb.status = answer.size() > room ? -EOVERFLOW : 0;
-        urbs.completed.push_back(urb_data);
+        urbs.completed.push_back(std::move(urb_data));
     }
 }
 
@@ -107,35 +106,35 @@ void bulk_out(EmulatedDevice &device, usbdevfs_urb &urb, const std::uint8_t *buf
             device.answers.push_back(std::move(*answer));
         }
     }
-    device.received.push_back(std::move(frame));
+    if (device.setup.record_requests) device.received.push_back(std::move(frame));
     urb.actual_length = urb.buffer_length;
     urb.status = 0;
-    if (device.faults.unplug_after_next_command) {
-        device.faults.unplug_after_next_command = false;
+    if (device.faults.unplug_after_commands > 0 && --device.faults.unplug_after_commands == 0) {
         device.unplugged = true;
     }
 }
 
 void submit_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
     if (device.unplugged) return finish(client, -1, ENODEV);
-    UMockdevIoctlData *urb_data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_urb), nullptr);
-    if (urb_data == nullptr) return finish(client, -1, EFAULT);
-    usbdevfs_urb &urb = urb_of(urb_data);
+    ResolvedData urb_data = resolve_data(arg, 0, sizeof(usbdevfs_urb));
+    if (!urb_data) return finish(client, -1, EFAULT);
+    usbdevfs_urb &urb = urb_of(urb_data.get());
     if (urb.buffer_length < 0) return finish(client, -1, EINVAL);
-    UMockdevIoctlData *buffer = buffer_of(urb_data);
-    if (buffer == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData buffer = buffer_of(urb_data.get());
+    if (!buffer) return finish(client, -1, EFAULT);
 
+    // The queues own the URB's reference from here on; reaping hands it back to the client.
     ClientUrbs &urbs = device.clients[client];
     if (urb.type == USBDEVFS_URB_TYPE_CONTROL && urb.endpoint == 0) {
         control_transfer(device, urb, buffer->data);
-        urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+        urbs.completed.push_back(std::move(urb_data));
     } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut && device.faults.out_hangs) {
-        urbs.hanging.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+        urbs.hanging.push_back(std::move(urb_data));
     } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut) {
         bulk_out(device, urb, buffer->data);
-        urbs.completed.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+        urbs.completed.push_back(std::move(urb_data));
     } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointIn) {
-        urbs.waiting_in.push_back(static_cast<UMockdevIoctlData *>(g_object_ref(urb_data)));
+        urbs.waiting_in.push_back(std::move(urb_data));
     } else {
         return finish(client, -1, EINVAL);
     }
@@ -146,22 +145,22 @@ void submit_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoc
 void reap_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
     ClientUrbs &urbs = device.clients[client];
     if (urbs.completed.empty()) return finish(client, -1, device.unplugged ? ENODEV : EAGAIN);
-    UMockdevIoctlData *urb_data = urbs.completed.front();
+    const ResolvedData urb_data = std::move(urbs.completed.front());
     urbs.completed.pop_front();
-    // The caller passes where the kernel stores the reaped URB's address.
-    UMockdevIoctlData *slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void *), nullptr);
-    const bool linked = slot != nullptr && umockdev_ioctl_data_set_ptr(slot, 0, urb_data);
-    g_object_unref(urb_data);
+    // The caller passes where the kernel stores the reaped URB's address; the slot keeps the
+    // URB until the answer is written back.
+    const ResolvedData slot = resolve_data(arg, 0, sizeof(void *));
+    const bool linked = slot && umockdev_ioctl_data_set_ptr(slot.get(), 0, urb_data.get());
     if (!linked) return finish(client, -1, EFAULT);
     finish(client, 0, 0);
 }
 
 // Takes the URB at a client address out of a waiting queue; null when it is not there.
-UMockdevIoctlData *take_waiting(std::deque<UMockdevIoctlData *> &queue, gulong address) {
+ResolvedData take_waiting(std::deque<ResolvedData> &queue, gulong address) {
     auto it = std::find_if(queue.begin(), queue.end(),
-                           [address](UMockdevIoctlData *urb_data) { return urb_data->client_addr == address; });
+                           [address](const ResolvedData &urb_data) { return urb_data->client_addr == address; });
     if (it == queue.end()) return nullptr;
-    UMockdevIoctlData *urb_data = *it;
+    ResolvedData urb_data = std::move(*it);
     queue.erase(it);
     return urb_data;
 }
@@ -171,12 +170,12 @@ void discard_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIo
     ClientUrbs &urbs = device.clients[client];
     gulong address = 0;
     std::memcpy(&address, arg->data, std::min(sizeof address, static_cast<std::size_t>(arg->data_len)));
-    UMockdevIoctlData *urb_data = take_waiting(urbs.waiting_in, address);
-    if (urb_data == nullptr) urb_data = take_waiting(urbs.hanging, address);
-    if (urb_data == nullptr) return finish(client, -1, EINVAL);
-    urb_of(urb_data).status = -ENOENT;
-    urb_of(urb_data).actual_length = 0;
-    urbs.completed.push_back(urb_data);
+    ResolvedData urb_data = take_waiting(urbs.waiting_in, address);
+    if (!urb_data) urb_data = take_waiting(urbs.hanging, address);
+    if (!urb_data) return finish(client, -1, EINVAL);
+    urb_of(urb_data.get()).status = -ENOENT;
+    urb_of(urb_data.get()).actual_length = 0;
+    urbs.completed.push_back(std::move(urb_data));
     finish(client, 0, 0);
 }
 
@@ -198,8 +197,8 @@ void claim_interface(EmulatedDevice &device, UMockdevIoctlClient *client, bool c
 }
 
 void get_capabilities(UMockdevIoctlClient *client, UMockdevIoctlData *arg) {
-    UMockdevIoctlData *caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(std::uint32_t), nullptr);
-    if (caps == nullptr) return finish(client, -1, EFAULT);
+    const ResolvedData caps = resolve_data(arg, 0, sizeof(std::uint32_t));
+    if (!caps) return finish(client, -1, EFAULT);
     const std::uint32_t none = 0;  // plain URBs: no continuation, streams or zero-copy
     std::memcpy(caps->data, &none, sizeof none);
     finish(client, 0, 0);
@@ -223,9 +222,6 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
 }
 
 void drop_urbs(ClientUrbs &urbs) {
-    for (UMockdevIoctlData *urb_data : urbs.completed) g_object_unref(urb_data);
-    for (UMockdevIoctlData *urb_data : urbs.waiting_in) g_object_unref(urb_data);
-    for (UMockdevIoctlData *urb_data : urbs.hanging) g_object_unref(urb_data);
     urbs.completed.clear();
     urbs.waiting_in.clear();
     urbs.hanging.clear();

@@ -567,7 +567,7 @@ TEST_F(Transport, TimeOutRule) {
 
 TEST_F(Transport, UnpluggedInTheMiddleOfAnExchange) {
     kvt_emu::Faults faults;
-    faults.unplug_after_next_command = true;
+    faults.unplug_after_commands = 1;
     kvt_usb_device *dev = open_one(faults);
     ASSERT_NE(dev, nullptr);
 
