@@ -177,16 +177,24 @@ void accept_from_text(const char *text) {
     }
 }
 
-// "ENTRY:RESULT:AFTER_CALLS" forces a result as emu_rtice_force_result does, for a program that
-// cannot reach the test controls (a tool run under kvt-emulate).
+// "ENTRY:RESULT:AFTER_CALLS", or several of them separated by commas, forces results as
+// emu_rtice_force_result does, for a program that cannot reach the test controls (a tool run under
+// kvt-emulate).
 void force_from_text(const char *text) {
-    if (text == nullptr || text[0] == '\0') return;
-    const std::string setting(text);
-    const std::size_t first = setting.find(':');
-    const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
-    if (second == std::string::npos) return;
-    emu().forced[setting.substr(0, first)] =
-        Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()), std::atoi(setting.substr(second + 1).c_str())};
+    if (text == nullptr) return;
+    const std::string settings(text);
+    std::size_t start = 0;
+    while (start < settings.size()) {
+        std::size_t end = settings.find(',', start);
+        if (end == std::string::npos) end = settings.size();
+        const std::string setting = settings.substr(start, end - start);
+        start = end + 1;
+        const std::size_t first = setting.find(':');
+        const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        emu().forced[setting.substr(0, first)] = Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()),
+                                                        std::atoi(setting.substr(second + 1).c_str())};
+    }
 }
 
 // Puts the emulator into its starting state: the chip from the state file when there is one,

@@ -91,6 +91,12 @@ def chip_checks():
         check(rc == 1 and "KVT_ERR_CHIP_SDK" in err, "kvtctl chip with %s: %d %r" % (" ".join(options), rc, err))
     rc, out, err = emulate(capture + ["--chip-fail", "AT_EDID_Get_EDID_mode"], "chip", "CHIP")
     check(rc == 1, "kvtctl chip with the EDID mode failing: %d %r" % (rc, err))
+    # Two entry points of one run: the chip opens, the EDID mode and the slot names fail.
+    two = capture + ["--chip-fail", "AT_EDID_Get_EDID_mode", "--chip-fail", "AT_EDID_Flash_Get_table=1@0"]
+    rc, out, err = emulate(two, "chip", "CHIP")
+    check(rc == 1, "kvtctl chip with two entry points failing: %d %r" % (rc, err))
+    rc, out, err = emulate(two, "edid", "CHIP", "list")
+    check(rc == 1 and "KVT_ERR" in err, "kvtctl edid list with two entry points failing: %d %r" % (rc, err))
 
 
 def kept_state_checks():

@@ -77,10 +77,24 @@ TEST(Description, EveryKeyReachesTheProductSetup) {
     EXPECT_TRUE(switcher.faults.no_answer);
     EXPECT_TRUE(switcher.chip_found);
 
-    ASSERT_TRUE(d.chip_failure.has_value());
-    EXPECT_EQ(d.chip_failure->entry, "openPort");
-    EXPECT_EQ(d.chip_failure->result, 5);
-    EXPECT_EQ(d.chip_failure->after_calls, 2);
+    ASSERT_EQ(d.chip_failures.size(), 1u);
+    EXPECT_EQ(d.chip_failures[0].entry, "openPort");
+    EXPECT_EQ(d.chip_failures[0].result, 5);
+    EXPECT_EQ(d.chip_failures[0].after_calls, 2);
+
+    // Several entry points fail when "chip" is a list; each at most once.
+    const Description several = parse_description(
+        R"({"products": [], "chip": [{"fail": "openPort"}, {"fail": "AT_EDID_Get_EDID_mode", "result": -1}]})",
+        "p.json");
+    ASSERT_EQ(several.chip_failures.size(), 2u);
+    EXPECT_EQ(several.chip_failures[1].entry, "AT_EDID_Get_EDID_mode");
+    EXPECT_EQ(several.chip_failures[1].result, -1);
+    try {
+        parse_description(R"({"products": [], "chip": [{"fail": "openPort"}, {"fail": "openPort"}]})", "p.json");
+        ADD_FAILURE() << "an entry point failing twice was taken";
+    } catch (const kvt_emulate::DescriptionError &error) {
+        EXPECT_STREQ(error.what(), "p.json: chip failure 2: openPort fails already");
+    }
 
     EXPECT_TRUE(parse_description(R"({"products": []})", "p.json").products.empty());
 }

@@ -51,7 +51,8 @@ void usage(std::FILE *stream) {
                  "                         unplug-after=N (gone after N exchanges)\n"
                  "  --chip-fail ENTRY[=RESULT[@CALLS]]\n"
                  "                         the chip SDK's entry point ENTRY answers RESULT (default 1)\n"
-                 "                         after CALLS normal calls (default 0)\n"
+                 "                         after CALLS normal calls (default 0); repeatable, one entry\n"
+                 "                         point each\n"
                  "  --only SERIAL          just the products with that serial number (repeatable)\n"
                  "\n"
                  "Models: %s.\n",
@@ -110,7 +111,7 @@ struct Options {
     std::vector<std::string> products;  // --product, in order
     bool none = false;
     std::vector<std::string> faults;
-    std::string chip_fail;
+    std::vector<std::string> chip_fails;
     std::vector<std::string> only;
     int program = 0;  // index of PROGRAM in argv
 };
@@ -143,7 +144,7 @@ int read_options(int argc, char **argv, Options &options) {
         } else if (value_of("--fault", value)) {
             options.faults.push_back(value);
         } else if (value_of("--chip-fail", value)) {
-            options.chip_fail = value;
+            options.chip_fails.push_back(value);
         } else if (std::strcmp(argv[at], "--none") == 0) {
             options.none = true;
             ++at;
@@ -173,7 +174,9 @@ kvt_emulate::Description describe(const Options &options) {
         description = kvt_emulate::default_products();
     }
     for (const std::string &fault : options.faults) kvt_emulate::apply_fault_shorthand(description, fault);
-    if (!options.chip_fail.empty()) description.chip_failure = kvt_emulate::chip_failure_shorthand(options.chip_fail);
+    for (const std::string &fail : options.chip_fails) {
+        kvt_emulate::add_chip_failure(description, kvt_emulate::chip_failure_shorthand(fail), "--chip-fail " + fail);
+    }
     return description;
 }
 
@@ -293,10 +296,12 @@ int emulate(int argc, char **argv) {
         setenv("KVT_EMU_CHIP_STATE", (scratch / "chip-state").c_str(), 1);
     }
     setenv("KVT_EMU_CHIP_SERIALS", chip_serials(description.products).c_str(), 1);
-    if (description.chip_failure) {
-        const kvt_emulate::ChipFailure &failure = *description.chip_failure;
-        const std::string force =
-            failure.entry + ":" + std::to_string(failure.result) + ":" + std::to_string(failure.after_calls);
+    if (!description.chip_failures.empty()) {
+        std::string force;
+        for (const kvt_emulate::ChipFailure &failure : description.chip_failures) {
+            if (!force.empty()) force += ',';
+            force += failure.entry + ":" + std::to_string(failure.result) + ":" + std::to_string(failure.after_calls);
+        }
         setenv("KVT_EMU_CHIP_FORCE", force.c_str(), 1);
     }
     setenv("UMOCKDEV_DIR", testbed.root_dir().c_str(), 1);

@@ -333,7 +333,18 @@ Description parse_description(const std::string &text, const std::string &source
                          }
                          has_products = true;
                      }},
-                    {"chip", [&](const Value &v, const Place &p) { description.chip_failure = read_chip(v, p); }},
+                    {"chip", [&](const Value &v, const Place &p) {
+                         // One failing entry point, or a list of them.
+                         if (v.kind() != Value::Kind::array) {
+                             add_chip_failure(description, read_chip(v, p), source + ": 'chip'");
+                             return;
+                         }
+                         const auto &items = v.items();
+                         for (std::size_t i = 0; i < items.size(); ++i) {
+                             const Place item{source + ": chip failure " + std::to_string(i + 1), ""};
+                             add_chip_failure(description, read_chip(items[i], item), item.where);
+                         }
+                     }},
                 });
     if (!has_products) top.fail("has no 'products' (a list, empty for none)");
     return description;
@@ -391,6 +402,13 @@ void apply_fault_shorthand(Description &description, const std::string &text) {
         else place.fail("'" + fault + "' is not a fault (" + kFaultShorthands + ")");
     }
     if (!found) place.fail("no product attached has the serial number '" + serial + "'");
+}
+
+void add_chip_failure(Description &description, const ChipFailure &failure, const std::string &where) {
+    for (const ChipFailure &known : description.chip_failures) {
+        if (known.entry == failure.entry) throw DescriptionError(where + ": " + failure.entry + " fails already");
+    }
+    description.chip_failures.push_back(failure);
 }
 
 ChipFailure chip_failure_shorthand(const std::string &text) {

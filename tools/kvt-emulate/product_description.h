@@ -34,7 +34,7 @@ struct ChipFailure {
 
 struct Description {
     std::vector<EmulatedProduct> products;
-    std::optional<ChipFailure> chip_failure;
+    std::vector<ChipFailure> chip_failures;  // each a different entry point
 };
 
 // A capture device and a switcher, attached when nothing else is asked for.
@@ -63,5 +63,7 @@ EmulatedProduct product_shorthand(const std::string &text);
 void apply_fault_shorthand(Description &description, const std::string &text);
 // --chip-fail ENTRY[=RESULT[@AFTER_CALLS]]
 ChipFailure chip_failure_shorthand(const std::string &text);
+// Adds a failure; a second one for the same entry point is refused (DescriptionError).
+void add_chip_failure(Description &description, const ChipFailure &failure, const std::string &where);
 
 }  // namespace kvt_emulate
