@@ -75,7 +75,7 @@ std::string serial_at(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::Prod
 
 // Returns the raw open-and-claim time in microseconds, the emulator's cost of reaching one device.
 double bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductId> &ids,
-                const std::vector<std::string> &serials) {
+                  const std::vector<std::string> &serials) {
     libusb_context *context = nullptr;
     if (libusb_init(&context) != 0) fail("libusb_init failed");
     libusb_device **list = nullptr;
@@ -118,9 +118,10 @@ double bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductI
     const double ours_us = median(ours);
     const double raw_us = median(raw);
     const double claim_us = median(raw_claim);
-    std::printf("open by serial number, last of %2zu: %8.1f us | libusb open+close %7.1f us (x%.2f) | "
-                "libusb open+claim+release+close %7.1f us (x%.2f)\n",
-                ids.size(), ours_us, raw_us, ours_us / raw_us, claim_us, ours_us / claim_us);
+    std::printf(
+        "open by serial number, last of %2zu: %8.1f us | libusb open+close %7.1f us (x%.2f) | "
+        "libusb open+claim+release+close %7.1f us (x%.2f)\n",
+        ids.size(), ours_us, raw_us, ours_us / raw_us, claim_us, ours_us / claim_us);
     libusb_free_device_list(list, 1);
     libusb_exit(context);
     return claim_us;

@@ -46,8 +46,8 @@ struct Emulator {
     std::vector<std::string> accepted;  // empty: any serial number
     int32_t set_port_failures = 0;
     int32_t set_port_failure_result = 0;
-    int32_t short_flash_reads = 0;        // flash table reads still to come short
-    int32_t short_flash_read_bytes = 0;   // bytes each of them delivers
+    int32_t short_flash_reads = 0;       // flash table reads still to come short
+    int32_t short_flash_read_bytes = 0;  // bytes each of them delivers
     std::map<std::string, Forced> forced;
     std::string journal;
 };
@@ -75,14 +75,14 @@ void factory_edid(uint8_t *edid) {
     static const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::memset(edid, 0, 256);
     std::memcpy(edid, header, sizeof header);
-    edid[8] = 0x2C;   // manufacturer "KVT"
+    edid[8] = 0x2C;  // manufacturer "KVT"
     edid[9] = 0xD4;
     edid[10] = 0x04;  // product code 7704
     edid[11] = 0x77;
-    edid[18] = 1;     // EDID 1.4
+    edid[18] = 1;  // EDID 1.4
     edid[19] = 4;
-    edid[126] = 1;    // one extension block
-    edid[128] = 0x02; // CTA extension
+    edid[126] = 1;     // one extension block
+    edid[128] = 0x02;  // CTA extension
     edid[129] = 0x03;
     for (int block = 0; block < 2; ++block) {
         uint32_t sum = 0;
@@ -123,6 +123,7 @@ void factory_chip(emu_rtice_chip &chip) {
     std::strcpy(chip.uac_in_name, "EMU 4K Audio In");
     std::strcpy(chip.customer_version, "EMU-7704 v1.0.0");
     // 3840x2160 progressive at 60.00 Hz, RGB 8 bit, full range, HDMI, HDCP off.
+    // clang-format off
     static const uint8_t timing[40] = {
         0x00, 0x00,                                      // flags, VRR type
         0xCA, 0x08, 0x30, 0x11, 0x70, 0x08, 0x00, 0x0F,  // v_total 2250, h_total 4400, 2160, 3840
@@ -133,6 +134,7 @@ void factory_chip(emu_rtice_chip &chip) {
         0x00, 0x00,
         0x80, 0xF0, 0xFA, 0x02, 0x00, 0x00, 0x00, 0x00,  // pixel clock 50000000, 0
     };
+    // clang-format on
     std::memcpy(chip.raw_timing, timing, sizeof timing);
 }
 
@@ -185,8 +187,8 @@ void force_from_text(const char *text) {
     const std::size_t first = setting.find(':');
     const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
     if (second == std::string::npos) return;
-    emu().forced[setting.substr(0, first)] =
-        Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()), std::atoi(setting.substr(second + 1).c_str())};
+    emu().forced[setting.substr(0, first)] = Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()),
+                                                    std::atoi(setting.substr(second + 1).c_str())};
 }
 
 // Puts the emulator into its starting state: the chip from the state file when there is one,
@@ -235,7 +237,6 @@ void copy_text(char *text, int32_t size, const char *source) {
     std::strncpy(text, source, static_cast<std::size_t>(size));
 }
 
-
 // The scalar settings: read into the caller's variable, or set from a value, with the port open.
 template <typename T>
 int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
@@ -266,7 +267,7 @@ int32_t get_name(const char *entry, char *text, int32_t size, const char *name, 
 
 }  // namespace
 
-#define EMU_ENTER(...)                                               \
+#define EMU_ENTER(...) \
     if (const auto forced_ = enter(__VA_ARGS__)) return *forced_;
 
 #define EMU_NEED_PORT(closed_result) \
@@ -588,8 +589,8 @@ namespace {
 // Bounded copy of a text into a test's buffer; returns the text's whole length.
 int32_t copy_out(const std::string &text, char *buffer, int32_t size) {
     if (buffer != nullptr && size > 0) {
-        const std::size_t count = text.size() < static_cast<std::size_t>(size) - 1 ? text.size()
-                                                                                    : static_cast<std::size_t>(size) - 1;
+        const std::size_t count =
+            text.size() < static_cast<std::size_t>(size) - 1 ? text.size() : static_cast<std::size_t>(size) - 1;
         std::memcpy(buffer, text.data(), count);
         buffer[count] = '\0';
     }

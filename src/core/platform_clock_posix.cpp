@@ -19,8 +19,7 @@ std::uint64_t filetime_now() {
 void sleep_ms(std::uint32_t ms) {
     timespec remaining{static_cast<time_t>(ms / 1000U), static_cast<long>(ms % 1000U) * 1000000L};
     // A signal cuts nanosleep short; sleep on for what is left so the call lasts its full time.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }
 
 constexpr clock_layer kPosixClock{filetime_now, sleep_ms};

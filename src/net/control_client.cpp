@@ -41,8 +41,7 @@ KVT_API void kvt_ccp_destroy(kvt_ccp *client) {
     kvt_free(client);
 }
 
-KVT_API kvt_status kvt_ccp_send_command(kvt_ccp *client, int32_t /*command*/, const void * /*data*/,
-                                        int32_t /*len*/) {
+KVT_API kvt_status kvt_ccp_send_command(kvt_ccp *client, int32_t /*command*/, const void * /*data*/, int32_t /*len*/) {
     if (client == nullptr) return KVT_ERR_INVALID_PARAM;
     return client->connected ? KVT_OK : KVT_ERR_NOT_READY;
 }

@@ -39,13 +39,13 @@ bool set_timeout(socket_id socket, std::uint32_t timeout_ms) {
     return ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
 }
 
-receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
-                                 std::int32_t *received, ipv4_peer *source) {
+receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
+                                 ipv4_peer *source) {
     sockaddr_in from{};
     socklen_t from_length = sizeof from;
     // A datagram longer than the buffer is cut silently unless MSG_TRUNC asks for its real size.
-    const ssize_t size = ::recvfrom(static_cast<int>(socket), buffer, static_cast<std::size_t>(capacity),
-                                    MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &from_length);
+    const ssize_t size = ::recvfrom(static_cast<int>(socket), buffer, static_cast<std::size_t>(capacity), MSG_TRUNC,
+                                    reinterpret_cast<sockaddr *>(&from), &from_length);
     if (size < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) return receive_outcome::timed_out;
         if (errno == EINTR) return receive_outcome::interrupted;

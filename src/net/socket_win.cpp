@@ -22,15 +22,15 @@ void stop_sockets() { WSACleanup(); }
 socket_id open_udp_socket() {
     // As socket() makes it (overlapped, which SO_RCVTIMEO needs to take effect), but not
     // inheritable: a child process the host starts must not inherit the endpoint's socket.
-    const SOCKET handle = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0,
-                                       WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    const SOCKET handle =
+        ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
     if (handle == INVALID_SOCKET) return kNoSocket;
     // Without this a peer that is not listening yet would make the next receive fail at once,
     // where BSD sockets simply go on waiting for its datagram. Failure leaves Winsock's default.
     BOOL report_resets = FALSE;
     DWORD returned = 0;
-    WSAIoctl(handle, kUdpConnectionResetControl, &report_resets, sizeof report_resets, nullptr, 0, &returned,
-             nullptr, nullptr);
+    WSAIoctl(handle, kUdpConnectionResetControl, &report_resets, sizeof report_resets, nullptr, 0, &returned, nullptr,
+             nullptr);
     return static_cast<socket_id>(handle);
 }
 
@@ -44,12 +44,12 @@ bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t leng
 
 bool set_timeout(socket_id socket, std::uint32_t timeout_ms) {
     const DWORD timeout = timeout_ms;
-    return ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO,
-                        reinterpret_cast<const char *>(&timeout), sizeof timeout) == 0;
+    return ::setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&timeout),
+                        sizeof timeout) == 0;
 }
 
-receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
-                                 std::int32_t *received, ipv4_peer *source) {
+receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
+                                 ipv4_peer *source) {
     sockaddr_in from{};
     int from_length = sizeof from;
     const int size = ::recvfrom(static_cast<SOCKET>(socket), reinterpret_cast<char *>(buffer), capacity, 0,

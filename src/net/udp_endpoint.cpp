@@ -141,18 +141,15 @@ KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, 
         std::int32_t received = 0;
         const kvt::receive_outcome outcome = sockets.receive_from(udp->socket, buffer, *len, &received, &source);
         switch (outcome) {
-        case kvt::receive_outcome::timed_out:
-            return KVT_ERR_TIMEOUT;
-        case kvt::receive_outcome::interrupted:
-            continue;
-        case kvt::receive_outcome::failed:
-            return receive_failed();
-        case kvt::receive_outcome::datagram:
-        case kvt::receive_outcome::too_long:
-            if (!peer_known || source != peer) continue;  // not from the peer: as if it never came
-            if (outcome == kvt::receive_outcome::too_long) return receive_failed();
-            *len = received;
-            return KVT_OK;
+            case kvt::receive_outcome::timed_out: return KVT_ERR_TIMEOUT;
+            case kvt::receive_outcome::interrupted: continue;
+            case kvt::receive_outcome::failed: return receive_failed();
+            case kvt::receive_outcome::datagram:
+            case kvt::receive_outcome::too_long:
+                if (!peer_known || source != peer) continue;  // not from the peer: as if it never came
+                if (outcome == kvt::receive_outcome::too_long) return receive_failed();
+                *len = received;
+                return KVT_OK;
         }
         return receive_failed();
     }

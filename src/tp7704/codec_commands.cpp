@@ -19,8 +19,8 @@ struct Response {
     int32_t length;
 };
 
-kvt_status exchange(kvt_model_handle *handle, uint8_t command, const uint8_t *payload,
-                    uint16_t payload_len, Response &resp) {
+kvt_status exchange(kvt_model_handle *handle, uint8_t command, const uint8_t *payload, uint16_t payload_len,
+                    Response &resp) {
     resp.length = KVT_FRAME_SIZE;
     return kvt_model_send_usb_cmd(handle, command, payload, payload_len, resp.bytes, &resp.length,
                                   KVT_CODEC_TIMEOUT_MS);
@@ -46,8 +46,7 @@ kvt_status set_volume_db(kvt_model_handle *handle, uint8_t channel, float db) {
 
 extern "C" {
 
-kvt_status kvt_tp7704_get_codec_volume(kvt_model_handle *handle,
-                                       kvt_tp7704_codec_volume *volume) {
+kvt_status kvt_tp7704_get_codec_volume(kvt_model_handle *handle, kvt_tp7704_codec_volume *volume) {
     if (handle == nullptr || volume == nullptr) return KVT_ERR_INVALID_PARAM;
     Response resp;
     const kvt_status status = exchange(handle, KVT_CMD_GET_CODEC_VOLUME, nullptr, 0, resp);
@@ -111,8 +110,7 @@ kvt_status kvt_tp7704_set_mic_volume(kvt_model_handle *handle, uint8_t gain_inde
     return kvt_tp7704_set_codec_volume(handle, KVT_CODEC_CHANNEL_MIC, gain_index);
 }
 
-kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
-                                       kvt_tp7704_codec_parsed *parsed) {
+kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle, kvt_tp7704_codec_parsed *parsed) {
     if (handle == nullptr || parsed == nullptr) return KVT_ERR_INVALID_PARAM;
     std::memset(parsed, 0, sizeof *parsed);
     kvt_tp7704_codec_volume raw;
@@ -121,17 +119,15 @@ kvt_status kvt_tp7704_get_codec_parsed(kvt_model_handle *handle,
 
     parsed->hp_level = raw.hp_level;
     parsed->hp_db = raw.hp_db;
-    kvt::format_bounded_decimal(parsed->hp_db_text, sizeof parsed->hp_db_text,
-                                static_cast<double>(raw.hp_db), 1, "dB");
+    kvt::format_bounded_decimal(parsed->hp_db_text, sizeof parsed->hp_db_text, static_cast<double>(raw.hp_db), 1, "dB");
     parsed->hp_mute = static_cast<uint8_t>(raw.hp_mute);
     parsed->line_level = raw.line_level;
     parsed->line_db = raw.line_db;
-    kvt::format_bounded_decimal(parsed->line_db_text, sizeof parsed->line_db_text,
-                                static_cast<double>(raw.line_db), 1, "dB");
+    kvt::format_bounded_decimal(parsed->line_db_text, sizeof parsed->line_db_text, static_cast<double>(raw.line_db), 1,
+                                "dB");
     parsed->line_mute = static_cast<uint8_t>(raw.line_mute);
     parsed->mic_gain = static_cast<uint8_t>(raw.mic_gain);
-    kvt_strncpy(parsed->mic_gain_text, kvt_tp7704_mic_volume_str(parsed->mic_gain),
-                sizeof parsed->mic_gain_text);
+    kvt_strncpy(parsed->mic_gain_text, kvt_tp7704_mic_volume_str(parsed->mic_gain), sizeof parsed->mic_gain_text);
     parsed->mic_mute = static_cast<uint8_t>(raw.mic_mute);
     kvt_tp7704_mixer_parse(raw.mixer, parsed->mixer_on);
     return KVT_OK;

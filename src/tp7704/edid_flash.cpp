@@ -26,8 +26,8 @@ uint8_t *block_field(uint8_t *block, std::size_t slot) { return block + kNamesOf
 
 kvt_status read_block_once(uint8_t *block) {
     std::memset(block, 0, kNameListBlockSize);
-    const kvt_status read = call_status<Entry::AT_EDID_Flash_Get_table>(
-        kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
+    const kvt_status read =
+        call_status<Entry::AT_EDID_Flash_Get_table>(kNameListTable, block, static_cast<int32_t>(kNameListBlockSize));
     if (read != KVT_OK) return read;
     return block[0] == kBlockStart ? KVT_OK : KVT_ERR_BAD_RESPONSE;
 }
@@ -49,7 +49,7 @@ kvt_status read_name_block(uint8_t *block) {
 kvt_status write_name_block(uint8_t *block) {
     block_seal(block, kNameListBlockSize);
     return call_status<Entry::AT_EDID_Flash_Set_table>(kNameListTable, static_cast<const uint8_t *>(block),
-                                                        static_cast<int32_t>(kNameListBlockSize));
+                                                       static_cast<int32_t>(kNameListBlockSize));
 }
 
 }  // namespace
@@ -121,8 +121,8 @@ kvt_status kvt_tp7704_rtice_import_edid_flash(kvt_model_handle *handle, uint8_t 
     return KVT_OK;
 }
 
-kvt_status kvt_tp7704_rtice_export_edid_flash(kvt_model_handle *handle, uint8_t slot, uint8_t *buffer,
-                                              int32_t size, uint32_t *edid_length) {
+kvt_status kvt_tp7704_rtice_export_edid_flash(kvt_model_handle *handle, uint8_t slot, uint8_t *buffer, int32_t size,
+                                              uint32_t *edid_length) {
     if (handle == nullptr || buffer == nullptr || size < kSlotSize) return KVT_ERR_INVALID_PARAM;
     if (slot >= kSlotCount) return KVT_ERR_INVALID_PARAM;
     const kvt_status read = kvt_tp7704_rtice_get_edid_flash_table(handle, slot, buffer, size);

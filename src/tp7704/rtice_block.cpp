@@ -28,7 +28,8 @@ void block_seal(uint8_t *block, std::size_t size) {
 
 bool block_checksum_matches(const uint8_t *block, std::size_t size) {
     const uint16_t sum = sum_of(block, size - kBlockChecksumSize);
-    return block[size - kBlockChecksumSize] == static_cast<uint8_t>(sum >> 8) && block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
+    return block[size - kBlockChecksumSize] == static_cast<uint8_t>(sum >> 8) &&
+           block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
 }
 
 }  // namespace kvt::rtice

@@ -87,9 +87,7 @@ void close_port() {
     call<Entry::uninitialize>();
 }
 
-bool port_open_for(const char *serial) {
-    return g_port_serial[0] != '\0' && std::strcmp(g_port_serial, serial) == 0;
-}
+bool port_open_for(const char *serial) { return g_port_serial[0] != '\0' && std::strcmp(g_port_serial, serial) == 0; }
 
 }  // namespace kvt::rtice
 

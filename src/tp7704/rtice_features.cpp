@@ -181,8 +181,7 @@ kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint
     return call_status<Entry::AT_EDID_DDC_Set_RX_table>(size, edid);
 }
 
-kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid,
-                                                 int32_t size) {
+kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid, int32_t size) {
     const bool valid = table <= kLastEdidTable && edid != nullptr && size >= kEdidReadSize;
     if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
     return call_status<Entry::AT_EDID_Flash_Get_table>(table, edid, kEdidReadSize);
@@ -212,8 +211,7 @@ kvt_status kvt_tp7704_rtice_get_customer_proprietary(kvt_model_handle *handle, u
     return call_status<Entry::AT_Flash_Get_CustomerProprietary>(area);
 }
 
-kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area,
-                                                     int32_t size) {
+kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area, int32_t size) {
     if (const kvt_status s = feature_guard(handle, area != nullptr && size == kCustomerAreaSize); s != KVT_OK) {
         return s;
     }

@@ -14,7 +14,7 @@ enum class Entry : int {
 #define KVT_RTICE_ENUM(name, core, rule, result, params) name,
     KVT_RTICE_ENTRY_POINTS(KVT_RTICE_ENUM)
 #undef KVT_RTICE_ENUM
-    count
+        count
 };
 
 inline constexpr std::size_t kEntryCount = static_cast<std::size_t>(Entry::count);

@@ -11,8 +11,8 @@ namespace {
 
 int32_t g_hid_initialised = 0;
 
-using kvt::hid::HidString;
 using kvt::hid::hid_layer;
+using kvt::hid::HidString;
 using kvt::hid::interface_list;
 
 // The platform's wide text as UTF-8 of at most limit bytes, cut before the first character that
@@ -69,15 +69,15 @@ void fill_record(const hid_layer &hid, interface_list *list, std::uint16_t vendo
 
 // Fills up to capacity records from the interfaces of an open list that match the IDs (0 = any);
 // the number written.
-std::int32_t fill_records(const hid_layer &hid, interface_list *list, std::uint16_t vendor_id,
-                          std::uint16_t product_id, kvt_device_info *infos, std::int32_t capacity) {
+std::int32_t fill_records(const hid_layer &hid, interface_list *list, std::uint16_t vendor_id, std::uint16_t product_id,
+                          kvt_device_info *infos, std::int32_t capacity) {
     std::int32_t written = 0;
     while (hid.next(list) && written < capacity) {
         std::uint16_t found_vendor = 0;
         std::uint16_t found_product = 0;
         if (!hid.open_current(list, found_vendor, found_product)) continue;
-        const bool wanted = (vendor_id == 0 || vendor_id == found_vendor) &&
-                            (product_id == 0 || product_id == found_product);
+        const bool wanted =
+            (vendor_id == 0 || vendor_id == found_vendor) && (product_id == 0 || product_id == found_product);
         if (wanted) {
             fill_record(hid, list, found_vendor, found_product, infos[written]);
             ++written;
@@ -98,8 +98,7 @@ kvt_status kvt_hid_scan_init(void) {
 
 void kvt_hid_scan_cleanup(void) { g_hid_initialised = 0; }
 
-kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id, kvt_device_info *infos,
-                                int32_t *count) {
+kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id, kvt_device_info *infos, int32_t *count) {
     if (infos == nullptr || count == nullptr || *count < 1) return KVT_ERR_INVALID_PARAM;
     if (g_hid_initialised == 0) kvt_hid_scan_init();
 

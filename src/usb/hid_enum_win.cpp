@@ -46,8 +46,7 @@ void close_current(interface_list *list) {
 bool next(interface_list *list) {
     std::memset(&list->iface_data, 0, sizeof list->iface_data);
     list->iface_data.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    return SetupDiEnumDeviceInterfaces(list->set, nullptr, &list->hid_guid, list->index++, &list->iface_data) !=
-           FALSE;
+    return SetupDiEnumDeviceInterfaces(list->set, nullptr, &list->hid_guid, list->index++, &list->iface_data) != FALSE;
 }
 
 bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
@@ -69,8 +68,8 @@ bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t 
     }
 
     // Access 0: the attributes and strings need no read or write right.
-    list->handle = CreateFileA(list->detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+    list->handle = CreateFileA(list->detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
     if (list->handle == INVALID_HANDLE_VALUE) {
         close_current(list);
         return false;

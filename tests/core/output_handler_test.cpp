@@ -38,9 +38,8 @@ TEST_F(OutputHandler, TakesEveryLineWholeAndLeavesTheStreamsEmpty) {
     Lines lines;
     kvt_set_output_handler(keep_line, &lines);
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] {
-        err = kvt_test::capture_stderr([&] { write_every_kind(long_text); });
-    });
+    const std::string out =
+        kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] { write_every_kind(long_text); }); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     const Lines expected = {
@@ -57,9 +56,8 @@ TEST_F(OutputHandler, WithoutItTheStreamsGetTheSameText) {
     kvt_set_output_handler(keep_line, &lines);
     kvt_set_output_handler(nullptr, &lines);  // null restores the default, whatever user_data is
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] {
-        err = kvt_test::capture_stderr([&] { write_every_kind(long_text); });
-    });
+    const std::string out =
+        kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] { write_every_kind(long_text); }); });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(out, "[W/APP] x=5\n[RTICE] trace line\n" + long_text + "\n");
     EXPECT_EQ(err, "Send failed: LIBUSB_ERROR_PIPE\n");
@@ -94,9 +92,9 @@ TEST(StatusTexts, NamesAndSentencesFromTheOneList) {
     EXPECT_STREQ(kvt_status_text(-9), "Unknown");
     // Every code of the list has its own value, its own name and a sentence.
     std::vector<kvt_status> values;
-#define KVT_TEST_STATUS_ENTRY(name, value, text)                  \
-    values.push_back(value);                                      \
-    EXPECT_STREQ(kvt_status_name(name), #name);                   \
+#define KVT_TEST_STATUS_ENTRY(name, value, text) \
+    values.push_back(value);                     \
+    EXPECT_STREQ(kvt_status_name(name), #name);  \
     EXPECT_EQ(std::string(kvt_status_text(name)).back(), '.') << #name;
     KVT_STATUS_LIST(KVT_TEST_STATUS_ENTRY)
 #undef KVT_TEST_STATUS_ENTRY

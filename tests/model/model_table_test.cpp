@@ -161,18 +161,18 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     const uint8_t payload[2] = {2, 5};  // line output, step 5
     uint8_t response[KVT_FRAME_SIZE];
     int32_t response_len = 10;
-    ASSERT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 500),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 500),
+        KVT_OK);
     EXPECT_EQ(response_len, int32_t{kvt_emu::kDefaultAnswerLength});
     const uint8_t magic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(response, magic, sizeof magic), 0);
 
     bus().set_faults(id, kvt_emu::Faults{.answer_length = 300});
     response_len = 10;
-    ASSERT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 500),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 500),
+        KVT_OK);
     EXPECT_EQ(response_len, 300);
 
     const auto frames = kvt_test::take_frames(id);
@@ -210,9 +210,9 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     }
 
     bus().set_faults(id, kvt_emu::Faults{.no_answer = true});
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 200),
-              KVT_ERR_USB_IO);
+    EXPECT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 200),
+        KVT_ERR_USB_IO);
 }
 
 TEST_F(Registry, OpenDestroyAndOpenAgain) {

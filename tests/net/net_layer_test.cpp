@@ -346,25 +346,27 @@ TEST_F(NetLayer, ClientOperationsCheckTheClientOnly) {
     const uint8_t payload[3] = {1, 2, 3};
     int handler_target = 0;
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] {
-        EXPECT_EQ(kvt_ccp_send_command(client, 0, nullptr, 0), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(client, 0x7FFFFFFF, payload, 3), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(client, -1, payload, -5), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(nullptr, 1, payload, 3), KVT_ERR_INVALID_PARAM);
-        EXPECT_EQ(kvt_ccp_register_event(client, 3, nullptr, nullptr), KVT_OK);
-        EXPECT_EQ(kvt_ccp_register_event(client, 3, &handler_target, &handler_target), KVT_OK);
-        EXPECT_EQ(kvt_ccp_register_event(nullptr, 3, nullptr, nullptr), KVT_ERR_INVALID_PARAM);
+    const std::string out = kvt_test::capture_stdout([&] {
+        err = kvt_test::capture_stderr([&] {
+            EXPECT_EQ(kvt_ccp_send_command(client, 0, nullptr, 0), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(client, 0x7FFFFFFF, payload, 3), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(client, -1, payload, -5), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(nullptr, 1, payload, 3), KVT_ERR_INVALID_PARAM);
+            EXPECT_EQ(kvt_ccp_register_event(client, 3, nullptr, nullptr), KVT_OK);
+            EXPECT_EQ(kvt_ccp_register_event(client, 3, &handler_target, &handler_target), KVT_OK);
+            EXPECT_EQ(kvt_ccp_register_event(nullptr, 3, nullptr, nullptr), KVT_ERR_INVALID_PARAM);
 
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
-        EXPECT_EQ(client->heartbeat_interval, 1000u);
-        kvt_ccp_stop_heartbeat(client);
-        EXPECT_EQ(client->heartbeat_interval, 0u);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 0), KVT_OK);
-        EXPECT_EQ(client->heartbeat_interval, 0u);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(nullptr, 1000), KVT_ERR_INVALID_PARAM);
-        kvt_ccp_stop_heartbeat(nullptr);
-    }); });
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
+            EXPECT_EQ(client->heartbeat_interval, 1000u);
+            kvt_ccp_stop_heartbeat(client);
+            EXPECT_EQ(client->heartbeat_interval, 0u);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 0), KVT_OK);
+            EXPECT_EQ(client->heartbeat_interval, 0u);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(nullptr, 1000), KVT_ERR_INVALID_PARAM);
+            kvt_ccp_stop_heartbeat(nullptr);
+        });
+    });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(fake().sends, 0);

@@ -100,9 +100,9 @@ TEST_F(UdpLoopback, FramedPacketArrivesIntactBothWays) {
     kvt_packet_header header{};
     bytes unpacked(1024);
     int32_t unpacked_length = static_cast<int32_t>(unpacked.size());
-    ASSERT_EQ(kvt_packet_unpack(got.data(), static_cast<int32_t>(got.size()), &header, unpacked.data(),
-                                &unpacked_length),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_packet_unpack(got.data(), static_cast<int32_t>(got.size()), &header, unpacked.data(), &unpacked_length),
+        KVT_OK);
     EXPECT_EQ(header.command, 0x42);
     EXPECT_EQ(header.length, 1024);
     EXPECT_EQ(header.sequence, 0xBEEF);

@@ -105,8 +105,8 @@ TEST_P(ChipSetPortFailure, FiveFailuresGiveUpWithHints) {
     for (int attempt = 1; attempt <= 5; ++attempt) {
         expected += "[RTICE] setPort(2, '" + serial + "')... (attempt " + std::to_string(attempt) + ")\n";
         if (attempt < 5) {
-            expected += "[RTICE] setPort ret=" + std::to_string(failure.result) + " (" + failure.meaning +
-                        "), retrying...\n";
+            expected +=
+                "[RTICE] setPort ret=" + std::to_string(failure.result) + " (" + failure.meaning + "), retrying...\n";
         }
     }
     expected +=
@@ -191,10 +191,14 @@ TEST_P(ChipPortCase, OpenLeavesThePortOpenForItsSerialNumber) {
         EXPECT_EQ(out, "[RTICE] device '" + wanted + "' already open, skip re-init\n");
         EXPECT_EQ(emulator.journal(), "");
     } else {
-        EXPECT_EQ(out, "[RTICE] initialize()...\n"
-                       "[RTICE] setPort(2, '" + wanted + "')... (attempt 1)\n"
-                       "[RTICE] openPort()...\n"
-                       "[RTICE] open OK, registered sn='" + wanted + "'\n")
+        EXPECT_EQ(out,
+                  "[RTICE] initialize()...\n"
+                  "[RTICE] setPort(2, '" +
+                      wanted +
+                      "')... (attempt 1)\n"
+                      "[RTICE] openPort()...\n"
+                      "[RTICE] open OK, registered sn='" +
+                      wanted + "'\n")
             << "earlier versions: " << c.before;
         EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2," + wanted + ")\nopenPort()\n");
     }
@@ -211,16 +215,15 @@ TEST_P(ChipPortCase, OpenLeavesThePortOpenForItsSerialNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChipPortCase,
-    testing::Values(
-        PortCase{"OPEN-ON-IT", "+A", 'A', true, "the same"},
-        PortCase{"SHUT-BY-OWN-CLOSE", "+A-A", 'A', false, "the same"},
-        PortCase{"MOVED-TO-OTHER", "+A+B", 'A', false,
-                 "already open, the port on the other device, which the feature calls then changed"},
-        PortCase{"SHUT-BY-OTHER-CLOSE", "+A+B-B", 'A', false,
-                 "already open with the port shut, every feature call failing"},
-        PortCase{"OTHER-SHUT-BY-CLOSE", "+A+B-A", 'B', false,
-                 "already open with the port shut, every feature call failing"},
-        PortCase{"BACK-ON-IT", "+A+B+A", 'A', true, "the same, but with the port on the other device"}),
+    testing::Values(PortCase{"OPEN-ON-IT", "+A", 'A', true, "the same"},
+                    PortCase{"SHUT-BY-OWN-CLOSE", "+A-A", 'A', false, "the same"},
+                    PortCase{"MOVED-TO-OTHER", "+A+B", 'A', false,
+                             "already open, the port on the other device, which the feature calls then changed"},
+                    PortCase{"SHUT-BY-OTHER-CLOSE", "+A+B-B", 'A', false,
+                             "already open with the port shut, every feature call failing"},
+                    PortCase{"OTHER-SHUT-BY-CLOSE", "+A+B-A", 'B', false,
+                             "already open with the port shut, every feature call failing"},
+                    PortCase{"BACK-ON-IT", "+A+B+A", 'A', true, "the same, but with the port on the other device"}),
     [](const testing::TestParamInfo<PortCase> &param) {
         std::string name = param.param.name;
         for (char &c : name) c = c == '-' ? '_' : c;

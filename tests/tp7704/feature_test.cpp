@@ -30,8 +30,10 @@ const TextCase kTextCases[] = {
     {"AT_USB_Get_iProduct", kvt_tp7704_rtice_get_usb_iproduct, true, [](emu_rtice_chip *c) { return c->usb_iproduct; }},
     {"AT_Get_UVC_Name", kvt_tp7704_rtice_get_uvc_name, false, [](emu_rtice_chip *c) { return c->uvc_name; }},
     {"AT_Get_UAC_Name", kvt_tp7704_rtice_get_uac_name, false, [](emu_rtice_chip *c) { return c->uac_name; }},
-    {"AT_UAC_Get_UAC_OUT2_Name", kvt_tp7704_rtice_get_uac_out2_name, true, [](emu_rtice_chip *c) { return c->uac_out2_name; }},
-    {"AT_UAC_Get_UAC_IN_Name", kvt_tp7704_rtice_get_uac_in_name, true, [](emu_rtice_chip *c) { return c->uac_in_name; }},
+    {"AT_UAC_Get_UAC_OUT2_Name", kvt_tp7704_rtice_get_uac_out2_name, true,
+     [](emu_rtice_chip *c) { return c->uac_out2_name; }},
+    {"AT_UAC_Get_UAC_IN_Name", kvt_tp7704_rtice_get_uac_in_name, true,
+     [](emu_rtice_chip *c) { return c->uac_in_name; }},
 };
 
 TEST_F(ChipFeature, TextsComeStraightIntoTheCallersBufferWithItsSize) {
@@ -215,9 +217,9 @@ TEST_F(ChipFeature, MixerSourcesAndEdidModeRoundTrip) {
 }
 
 TEST_F(ChipFeature, FailedReadsLeaveTheOutValueAlone) {
-    for (const char *entry : {"AT_Audio_Get_HdmiDPRX_VolumeGain", "AT_Audio_Get_UAC_VolumeGain",
-                              "AT_Audio_Get_I2SOut_MixerSource", "AT_Audio_Get_UacOut2_MixerSource",
-                              "AT_EDID_Get_EDID_mode", "AT_Get_ColorRange"}) {
+    for (const char *entry :
+         {"AT_Audio_Get_HdmiDPRX_VolumeGain", "AT_Audio_Get_UAC_VolumeGain", "AT_Audio_Get_I2SOut_MixerSource",
+          "AT_Audio_Get_UacOut2_MixerSource", "AT_EDID_Get_EDID_mode", "AT_Get_ColorRange"}) {
         emulator.force_result(entry, 1, 0);
     }
     int16_t hdmi_gain = 77, uac_gain = 77;

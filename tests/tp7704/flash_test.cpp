@@ -41,7 +41,6 @@ protected:
     }
 
     std::vector<uint8_t> name_block() const { return {chip->flash[6], chip->flash[6] + kNameListBlock}; }
-
 };
 
 std::vector<uint8_t> edid_of(std::size_t size, uint8_t seed) {
@@ -123,7 +122,7 @@ TEST_F(ChipFlash, NameListWithWrongChecksumReadsAsEmpty) {
 // that fails its checksum is read once more, and only a second failure reads as six empty names.
 // Earlier versions believed the first read, so one torn read wiped every name on the next import.
 struct TornReadCase {
-    int short_reads;      // reads of the block that deliver only its first 100 bytes
+    int short_reads;  // reads of the block that deliver only its first 100 bytes
     bool names_survive;
     const char *before;  // what earlier versions gave
 };
@@ -204,7 +203,6 @@ TEST_F(ChipFlash, ImportChangesOnlyItsOwnSlotsName) {
     EXPECT_EQ(block[2], 0x07);
     EXPECT_EQ(block[300], 0x5A);
 }
-
 
 TEST_F(ChipFlash, AutomaticImportTakesTheFirstFreeSlotFromOne) {
     write_names({"", "One", "Two"});
@@ -316,8 +314,9 @@ TEST_F(ChipFlash, ExportLengthAgreesWithTheDecodersRule) {
         std::memset(chip->flash[2], 0, sizeof chip->flash[2]);
         chip->flash[2][edid::extension_count_offset] = static_cast<uint8_t>(extensions);
         uint32_t length = 0;
-        ASSERT_EQ(kvt_tp7704_rtice_export_edid_flash(handle, 2, buffer.data(), static_cast<int32_t>(buffer.size()),
-                                                     &length), KVT_OK);
+        ASSERT_EQ(
+            kvt_tp7704_rtice_export_edid_flash(handle, 2, buffer.data(), static_cast<int32_t>(buffer.size()), &length),
+            KVT_OK);
         EXPECT_EQ(length, edid::length_in_table(buffer.data(), buffer.size())) << extensions;
     }
 }

@@ -94,8 +94,7 @@ std::string resolved_lines() {
 
 const std::string kCoreMissing = "[RTICE] Core functions missing, cannot proceed\n";
 
-const std::vector<std::string> kPartial = {"uninitialize", "closePort", "AT_USB_Get_iProduct",
-                                           "AT_RestoreToDefault"};
+const std::vector<std::string> kPartial = {"uninitialize", "closePort", "AT_USB_Get_iProduct", "AT_RestoreToDefault"};
 
 // Runs a load with the substitute in place; the trace lines it wrote.
 std::string load_with(const FakeModules &fake, SdkState &state, kvt_status &status) {
@@ -158,44 +157,54 @@ TEST(ChipLoader, EachStrategyLooksWhereItsModuleLives) {
     };
     const std::vector<LoadCase> cases = {
         {"beside the library: no other strategy is tried",
-         fake([&](FakeModules &m) { m.sdk_at = beside_library; }), KVT_OK,
+         fake([&](FakeModules &m) { m.sdk_at = beside_library; }),
+         KVT_OK,
          [&] { return tried("kvt_comm dir", beside_library) + handle_line() + resolved_lines(); },
          {"path:" + beside_library}},
-        {"beside the program", fake([&](FakeModules &m) { m.sdk_at = beside_program; }), KVT_OK,
+        {"beside the program",
+         fake([&](FakeModules &m) { m.sdk_at = beside_program; }),
+         KVT_OK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + handle_line() +
                     resolved_lines();
          },
          {"path:" + beside_library, "path:" + beside_program}},
-        {"through the search", fake([](FakeModules &m) { m.sdk_on_search_path = true; }), KVT_OK,
+        {"through the search",
+         fake([](FakeModules &m) { m.sdk_on_search_path = true; }),
+         KVT_OK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + tried_by_name() +
                     handle_line() + resolved_lines();
          },
          {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk}},
-        {"nowhere", FakeModules{}, KVT_ERR_CHIP_SDK,
+        {"nowhere",
+         FakeModules{},
+         KVT_ERR_CHIP_SDK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + tried_by_name() +
                     kAllFailed;
          },
          {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk}},
         {"no module holds this library: the path stays empty and nothing is loaded from it",
-         fake([](FakeModules &m) { m.own_answer = PathAnswer::no_module; }), KVT_ERR_CHIP_SDK,
+         fake([](FakeModules &m) { m.own_answer = PathAnswer::no_module; }),
+         KVT_ERR_CHIP_SDK,
          [&] { return tried("kvt_comm dir", "") + tried("exe dir", beside_program) + tried_by_name() + kAllFailed; },
          {"path:" + beside_program, "name:" + kFakeSdk}},
         {"a program the platform cannot name: its folder is the empty text, the bare name is tried",
-         fake([](FakeModules &m) { m.program_answer = PathAnswer::unnamed; }), KVT_ERR_CHIP_SDK,
+         fake([](FakeModules &m) { m.program_answer = PathAnswer::unnamed; }),
+         KVT_ERR_CHIP_SDK,
          [&] {
-             return tried("kvt_comm dir", beside_library) + tried("exe dir", kFakeSdk) + tried_by_name() +
-                    kAllFailed;
+             return tried("kvt_comm dir", beside_library) + tried("exe dir", kFakeSdk) + tried_by_name() + kAllFailed;
          },
          {"path:" + beside_library, "path:" + kFakeSdk, "name:" + kFakeSdk}},
         {"a program path too long for the buffer: that strategy is skipped without a line",
-         fake([](FakeModules &m) { m.program_answer = PathAnswer::too_long; }), KVT_ERR_CHIP_SDK,
+         fake([](FakeModules &m) { m.program_answer = PathAnswer::too_long; }),
+         KVT_ERR_CHIP_SDK,
          [&] { return tried("kvt_comm dir", beside_library) + tried_by_name() + kAllFailed; },
          {"path:" + beside_library, "name:" + kFakeSdk}},
         {"a library folder too long for the SDK's name beside it: skipped as well",
-         fake([&](FakeModules &m) { m.own_path = long_folder + "libkvt_comm.so.1"; }), KVT_ERR_CHIP_SDK,
+         fake([&](FakeModules &m) { m.own_path = long_folder + "libkvt_comm.so.1"; }),
+         KVT_ERR_CHIP_SDK,
          [&] { return tried("exe dir", beside_program) + tried_by_name() + kAllFailed; },
          {"path:" + beside_program, "name:" + kFakeSdk}},
         {"without a core entry point: refused and released",
@@ -386,8 +395,7 @@ TEST_F(ProcessSdk, EveryChipOperationIsNotReady) {
               KVT_ERR_NOT_READY);
     EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 511, &length),
               KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 512, &length),
-              KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 512, &length), KVT_ERR_NOT_READY);
 }
 
 // Without a core entry point: refused and released at every open, which tries again from the

@@ -33,13 +33,13 @@ TEST(ChipTimingUnpack, EveryRawByteLandsInItsPlace) {
     const int untouched = -1;
     const int source[kTimingRecordSize] = {
         // 0-3 come from the flag bits (all zero here), 4 vrr, 5 padding
-        -2, -2, -2, -2, 1, untouched,
-        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,  // 6-21
-        18, untouched,                                           // 22 hdr, 23 padding
-        19, 20, 21, 22,                                          // 24-27
-        23, 24, 25, 26, 27, 28, 29, untouched,                   // 28-34, 35 padding
-        30, 31, untouched, untouched,                            // 36-37, 38-39 padding
-        32, 33, 34, 35, 36, 37, 38, 39,                          // 40-47
+        -2, -2,        -2,        -2,        1,  untouched, 2,  3,         4,  5,  6,
+        7,  8,         9,         10,        11, 12,        13, 14,        15, 16, 17,  // 6-21
+        18, untouched,                                                                  // 22 hdr, 23 padding
+        19, 20,        21,        22,                                                   // 24-27
+        23, 24,        25,        26,        27, 28,        29, untouched,              // 28-34, 35 padding
+        30, 31,        untouched, untouched,                                            // 36-37, 38-39 padding
+        32, 33,        34,        35,        36, 37,        38, 39,                     // 40-47
     };
     for (std::size_t offset = 0; offset < kTimingRecordSize; ++offset) {
         const int from = source[offset];

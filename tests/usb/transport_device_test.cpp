@@ -18,8 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0,
-                       uint8_t address = 0) {
+kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0, uint8_t address = 0) {
     kvt_device_info info;
     std::memset(&info, 0, sizeof info);
     std::strncpy(info.usb_serial, usb_serial, sizeof info.usb_serial - 1);
@@ -83,7 +82,8 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             for (kvt_emu::ProductId id : ids) {
                 if (infos[i].bus_number == kvt_test::bus().bus_number(id) &&
-                    infos[i].device_address == kvt_test::bus().device_address(id) && infos[i].vendor_id == KVT_USB_VID) {
+                    infos[i].device_address == kvt_test::bus().device_address(id) &&
+                    infos[i].vendor_id == KVT_USB_VID) {
                     order.push_back(id);
                 }
             }
@@ -216,7 +216,8 @@ struct Selection {
 };
 
 void expect_selection(const Selection &test, const std::vector<kvt_emu::ProductId> &attached) {
-    const std::string label = std::string(test.what) + (test.before != nullptr ? std::string(" (before: ") + test.before + ")" : "");
+    const std::string label =
+        std::string(test.what) + (test.before != nullptr ? std::string(" (before: ") + test.before + ")" : "");
     kvt_usb_device *dev = nullptr;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&test.info, &dev); });
@@ -543,7 +544,8 @@ TEST_F(Transport, TimeOutRule) {
     for (const Case &test : cases) {
         kvt_status status = KVT_OK;
         auto start = Clock::now();
-        std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, data, 4, test.timeout_ms); });
+        std::string err =
+            kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, data, 4, test.timeout_ms); });
         long long took = elapsed_ms(start);
         EXPECT_EQ(status, KVT_ERR_USB_IO) << test.timeout_ms;
         EXPECT_EQ(err, "Send failed: TIMEOUT\n");

@@ -104,9 +104,9 @@ bool read_position_fake(kvt::hid::interface_list *list, unsigned long &bus_numbe
 
 void close_current_fake(kvt::hid::interface_list *) { ++g_log.closed; }
 
-constexpr kvt::hid::hid_layer kFakeList{open_fake,         close_fake,         next_fake,         open_current_fake,
+constexpr kvt::hid::hid_layer kFakeList{open_fake,        close_fake,         next_fake,         open_current_fake,
                                         read_string_fake, read_position_fake, close_current_fake};
-constexpr kvt::hid::hid_layer kFailingList{open_failing,      close_fake,         next_fake,         open_current_fake,
+constexpr kvt::hid::hid_layer kFailingList{open_failing,     close_fake,         next_fake,         open_current_fake,
                                            read_string_fake, read_position_fake, close_current_fake};
 
 class HidScanLogic : public testing::Test {
@@ -183,11 +183,8 @@ TEST_F(HidScanLogic, FiltersOfZeroMatchAnyVendorOrProduct) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {0, 0, {"A", "B", "C"}},
-        {0x0483, 0, {"A", "C"}},
-        {0, 0x5750, {"A", "B"}},
-        {0x0483, 0x5750, {"A"}},
-        {0x1111, 0, {}},
+        {0, 0, {"A", "B", "C"}}, {0x0483, 0, {"A", "C"}}, {0, 0x5750, {"A", "B"}},
+        {0x0483, 0x5750, {"A"}}, {0x1111, 0, {}},
     };
     for (const Case &c : cases) {
         int32_t count = 4;
@@ -248,8 +245,8 @@ TEST_F(HidScanLogic, LongStringsAreCutToTheirFields) {
     const std::wstring p127(127, L'q');
     const std::wstring s63(63, L'n');
     const std::wstring accent_past_127 = std::wstring(126, L'q') + L"\u00E9x";  // the accent takes 2 bytes
-    const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";      // the euro sign takes 3
-    const std::wstring fills_buffer(kvt::hid::kStringUnits, L'w');             // no terminator of its own
+    const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";       // the euro sign takes 3
+    const std::wstring fills_buffer(kvt::hid::kStringUnits, L'w');              // no terminator of its own
     g_interfaces = {
         {true, 1, 2, k130.c_str(), k130.c_str(), k70.c_str()},
         {true, 1, 2, L"M", p127.c_str(), s63.c_str()},
@@ -342,10 +339,10 @@ TEST(DeviceText, Utf16BecomesUtf8CutAtACharacterAndAsciiWithMarks) {
 
 TEST(UsbErrorNames, NamesEveryLibusbCodeAndUnknownForTheRest) {
     const std::pair<int, const char *> cases[] = {
-        {0, "SUCCESS"},        {-1, "IO_ERROR"},     {-2, "INVALID_PARAM"}, {-3, "ACCESS_DENIED"},
-        {-4, "NO_DEVICE"},     {-5, "NOT_FOUND"},    {-6, "BUSY"},          {-7, "TIMEOUT"},
-        {-8, "OVERFLOW"},      {-9, "PIPE"},         {-10, "INTERRUPTED"},  {-11, "NO_MEMORY"},
-        {-12, "NOT_SUPPORTED"}, {-13, "UNKNOWN"},    {-99, "UNKNOWN"},      {1, "UNKNOWN"},
+        {0, "SUCCESS"},         {-1, "IO_ERROR"},  {-2, "INVALID_PARAM"}, {-3, "ACCESS_DENIED"},
+        {-4, "NO_DEVICE"},      {-5, "NOT_FOUND"}, {-6, "BUSY"},          {-7, "TIMEOUT"},
+        {-8, "OVERFLOW"},       {-9, "PIPE"},      {-10, "INTERRUPTED"},  {-11, "NO_MEMORY"},
+        {-12, "NOT_SUPPORTED"}, {-13, "UNKNOWN"},  {-99, "UNKNOWN"},      {1, "UNKNOWN"},
     };
     for (const auto &[code, name] : cases) EXPECT_STREQ(kvt::usb::error_name(code), name) << code;
 }

@@ -23,9 +23,9 @@ struct Product {
 
 // 45 euro signs: 135 bytes of UTF-8, more than a record's 127-byte field takes.
 #define KVT_WINE_EURO_5 "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-#define KVT_WINE_EURO_45 \
-    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 \
-    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5
+#define KVT_WINE_EURO_45                                                                                            \
+    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 \
+        KVT_WINE_EURO_5 KVT_WINE_EURO_5
 
 inline constexpr Product kProducts[] = {
     {0x0483, 0x5750, "KVT Video", "TP7704-4K HDMI USB Capture", "TP7704-000001", 10},

@@ -48,7 +48,8 @@ std::vector<std::string> sorted_serials(const std::vector<kvt_device_info> &info
 std::vector<std::string> expected_serials(std::uint16_t vendor_id, std::uint16_t product_id) {
     std::vector<std::string> serials;
     for (const Product &product : kProducts) {
-        if ((vendor_id == 0 || vendor_id == product.vendor_id) && (product_id == 0 || product_id == product.product_id)) {
+        if ((vendor_id == 0 || vendor_id == product.vendor_id) &&
+            (product_id == 0 || product_id == product.product_id)) {
             serials.emplace_back(product.serial);
         }
     }
@@ -145,7 +146,8 @@ TEST(WineHidScan, CapacityStopsTheScanAndLeavesTheRestOfTheArray) {
             EXPECT_EQ(std::memcmp(&infos[i], &all[static_cast<std::size_t>(i)], sizeof infos[i]), 0) << i;
         }
         const auto *untouched = reinterpret_cast<const unsigned char *>(&infos[capacity]);
-        EXPECT_TRUE(std::all_of(untouched, untouched + sizeof(kvt_device_info), [](unsigned char b) { return b == 0xA5; }));
+        EXPECT_TRUE(
+            std::all_of(untouched, untouched + sizeof(kvt_device_info), [](unsigned char b) { return b == 0xA5; }));
     }
     std::int32_t none = 0;
     EXPECT_EQ(kvt_hid_scan_devices(0, 0, nullptr, &none), KVT_ERR_INVALID_PARAM);
