@@ -30,8 +30,8 @@ EMU_EXPORT void emu_rtice_short_flash_reads(int32_t times, int32_t bytes);
 
 namespace {
 
-constexpr uint32_t kStateMagic = 0x4B564543;  // file tag, followed by the state's size
-constexpr std::size_t kNameListSize = 384;
+constexpr uint32_t state_magic = 0x4B564543;  // file tag, followed by the state's size
+constexpr std::size_t name_list_size = 384;
 
 struct Forced {
     int32_t result;
@@ -110,7 +110,7 @@ void factory_chip(emu_rtice_chip &chip) {
     names[0] = 0xA5;
     names[1] = 0x01;
     std::memcpy(names + 3, "Factory 4K", 10);
-    seal_block(names, kNameListSize);
+    seal_block(names, name_list_size);
     // Configuration block with the factory configuration record 0, 0.
     chip.customer_area[0] = 0xA5;
     chip.customer_area[1] = 0x01;
@@ -142,7 +142,7 @@ void save_chip() {
     const char *path = state_file();
     if (path == nullptr) return;
     if (std::FILE *file = std::fopen(path, "wb")) {
-        const uint32_t header[2] = {kStateMagic, static_cast<uint32_t>(sizeof(emu_rtice_chip))};
+        const uint32_t header[2] = {state_magic, static_cast<uint32_t>(sizeof(emu_rtice_chip))};
         std::fwrite(header, sizeof header, 1, file);
         std::fwrite(&emu().chip, sizeof(emu_rtice_chip), 1, file);
         std::fclose(file);
@@ -156,7 +156,7 @@ bool load_chip() {
     if (file == nullptr) return false;
     uint32_t header[2] = {};
     emu_rtice_chip chip{};
-    const bool ok = std::fread(header, sizeof header, 1, file) == 1 && header[0] == kStateMagic &&
+    const bool ok = std::fread(header, sizeof header, 1, file) == 1 && header[0] == state_magic &&
                     header[1] == sizeof(emu_rtice_chip) && std::fread(&chip, sizeof chip, 1, file) == 1;
     std::fclose(file);
     if (ok) emu().chip = chip;
@@ -228,8 +228,8 @@ std::string args(std::initializer_list<long long> values) {
 }
 
 // What the feature entry points give while no port is open.
-constexpr int32_t kClosedZeroRule = EMU_RTICE_ERR_PORT_CLOSED;
-constexpr int32_t kClosedNonZeroRule = 0;
+constexpr int32_t closed_zero_rule = EMU_RTICE_ERR_PORT_CLOSED;
+constexpr int32_t closed_non_zero_rule = 0;
 
 // Bounded text copy as a device would do it: up to size bytes, terminated only if room is left.
 void copy_text(char *text, int32_t size, const char *source) {
@@ -241,7 +241,7 @@ void copy_text(char *text, int32_t size, const char *source) {
 template <typename T>
 int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
     if (const auto forced = enter(entry)) return *forced;
-    if (!emu().port_open) return kClosedZeroRule;
+    if (!emu().port_open) return closed_zero_rule;
     *out = emu().chip.*field;
     return 0;
 }
@@ -249,7 +249,7 @@ int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
 template <typename T>
 int32_t set_setting(const char *entry, T value, T emu_rtice_chip::*field) {
     if (const auto forced = enter(entry, args({static_cast<long long>(value)}))) return *forced;
-    if (!emu().port_open) return kClosedZeroRule;
+    if (!emu().port_open) return closed_zero_rule;
     emu().chip.*field = value;
     save_chip();
     return 0;
@@ -259,7 +259,7 @@ int32_t set_setting(const char *entry, T value, T emu_rtice_chip::*field) {
 int32_t get_name(const char *entry, char *text, int32_t size, const char *name, int32_t success,
                  int32_t *result_len = nullptr) {
     if (const auto forced = enter(entry, args({size}))) return *forced;
-    if (!emu().port_open) return success == 0 ? kClosedZeroRule : kClosedNonZeroRule;
+    if (!emu().port_open) return success == 0 ? closed_zero_rule : closed_non_zero_rule;
     copy_text(text, size, name);
     if (result_len != nullptr) *result_len = static_cast<int32_t>(std::strlen(name));
     return success;
@@ -333,7 +333,7 @@ int32_t closePort(void) {
 #ifndef EMU_OMIT_AT2_Get_Customer_Ver_Example
 int32_t AT2_Get_Customer_Ver_Example(char *text128) {
     EMU_ENTER("AT2_Get_Customer_Ver_Example");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(text128, emu().chip.customer_version, sizeof emu().chip.customer_version);
     return 0;
 }
@@ -372,7 +372,7 @@ int32_t AT_UAC_Get_UAC_IN_Name(char *text, int32_t size) {
 #ifndef EMU_OMIT_AT_HdmiRX_GetRawTimingInfo
 int32_t AT_HdmiRX_GetRawTimingInfo(uint8_t *raw40) {
     EMU_ENTER("AT_HdmiRX_GetRawTimingInfo");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(raw40, emu().chip.raw_timing, sizeof emu().chip.raw_timing);
     return 0;
 }
@@ -443,7 +443,7 @@ int32_t AT_EDID_Set_EDID_mode(uint32_t mode) {
 #ifndef EMU_OMIT_AT_Get_ColorRange
 int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
     EMU_ENTER("AT_Get_ColorRange", args({selector}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     *range = emu().chip.color_range[selector];
     return 0;
 }
@@ -452,7 +452,7 @@ int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
 #ifndef EMU_OMIT_AT_Set_ColorRange
 int32_t AT_Set_ColorRange(emu_rtice_color_range cmd) {
     EMU_ENTER("AT_Set_ColorRange", args({cmd.selector, cmd.range}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     emu().chip.color_range[cmd.selector] = cmd.range;
     save_chip();
     return 0;
@@ -462,7 +462,7 @@ int32_t AT_Set_ColorRange(emu_rtice_color_range cmd) {
 #ifndef EMU_OMIT_AT_EDID_DDC_Get_RX_table
 int32_t AT_EDID_DDC_Get_RX_table(int32_t size, uint8_t *edid) {
     EMU_ENTER("AT_EDID_DDC_Get_RX_table", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     std::memcpy(edid, emu().chip.ddc_rx, static_cast<std::size_t>(size));
     return 0;
@@ -472,7 +472,7 @@ int32_t AT_EDID_DDC_Get_RX_table(int32_t size, uint8_t *edid) {
 #ifndef EMU_OMIT_AT_EDID_DDC_Set_RX_table
 int32_t AT_EDID_DDC_Set_RX_table(int32_t size, const uint8_t *edid) {
     EMU_ENTER("AT_EDID_DDC_Set_RX_table", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (size <= 0 || size > EMU_RTICE_TABLE_SIZE || size % 128 != 0) return 2;
     std::memset(emu().chip.ddc_rx, 0, sizeof emu().chip.ddc_rx);
     std::memcpy(emu().chip.ddc_rx, edid, static_cast<std::size_t>(size));
@@ -484,7 +484,7 @@ int32_t AT_EDID_DDC_Set_RX_table(int32_t size, const uint8_t *edid) {
 #ifndef EMU_OMIT_AT_EDID_Flash_Get_table
 int32_t AT_EDID_Flash_Get_table(uint8_t table, uint8_t *data, int32_t size) {
     EMU_ENTER("AT_EDID_Flash_Get_table", args({table, size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (table >= EMU_RTICE_FLASH_TABLES || size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     Emulator &e = emu();
     int32_t delivered = size;
@@ -501,7 +501,7 @@ int32_t AT_EDID_Flash_Get_table(uint8_t table, uint8_t *data, int32_t size) {
 #ifndef EMU_OMIT_AT_EDID_Flash_Set_table
 int32_t AT_EDID_Flash_Set_table(uint8_t table, const uint8_t *data, int32_t size) {
     EMU_ENTER("AT_EDID_Flash_Set_table", args({table, size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (table >= EMU_RTICE_FLASH_TABLES || size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     std::memset(emu().chip.flash[table], 0, EMU_RTICE_TABLE_SIZE);
     std::memcpy(emu().chip.flash[table], data, static_cast<std::size_t>(size));
@@ -525,7 +525,7 @@ int32_t AT_EDID_Flash_Set_Default_table(uint8_t table) {
 #ifndef EMU_OMIT_AT_Flash_Get_CustomerProprietary
 int32_t AT_Flash_Get_CustomerProprietary(uint8_t *area32) {
     EMU_ENTER("AT_Flash_Get_CustomerProprietary");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(area32, emu().chip.customer_area, sizeof emu().chip.customer_area);
     return 0;
 }
@@ -534,7 +534,7 @@ int32_t AT_Flash_Get_CustomerProprietary(uint8_t *area32) {
 #ifndef EMU_OMIT_AT_Flash_Set_CustomerProprietary
 int32_t AT_Flash_Set_CustomerProprietary(const uint8_t *area32) {
     EMU_ENTER("AT_Flash_Set_CustomerProprietary");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(emu().chip.customer_area, area32, sizeof emu().chip.customer_area);
     save_chip();
     return 0;
@@ -544,7 +544,7 @@ int32_t AT_Flash_Set_CustomerProprietary(const uint8_t *area32) {
 #ifndef EMU_OMIT_AT_RestoreToDefault
 int32_t AT_RestoreToDefault(void) {
     EMU_ENTER("AT_RestoreToDefault");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     // Settings return to their factory values; the flash tables and the customer area stay.
     factory_settings(emu().chip);
     save_chip();

@@ -7,12 +7,12 @@ namespace kvt {
 namespace {
 
 // Seconds from 1601-01-01 to the Unix epoch 1970-01-01.
-constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+constexpr std::uint64_t seconds_from_1601_to_1970 = 11644473600ULL;
 
 std::uint64_t filetime_now() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return (static_cast<std::uint64_t>(now.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
+    return (static_cast<std::uint64_t>(now.tv_sec) + seconds_from_1601_to_1970) * 10000000ULL +
            static_cast<std::uint64_t>(now.tv_nsec) / 100U;
 }
 
@@ -22,10 +22,10 @@ void sleep_ms(std::uint32_t ms) {
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }
 
-constexpr clock_layer kPosixClock{filetime_now, sleep_ms};
+constexpr clock_layer posix_clock{filetime_now, sleep_ms};
 
 }  // namespace
 
-const clock_layer &platform_clock_layer() { return kPosixClock; }
+const clock_layer &platform_clock_layer() { return posix_clock; }
 
 }  // namespace kvt

@@ -12,9 +12,9 @@
 
 namespace kvt {
 
-// A platform socket handle; kNoSocket when opening failed.
+// A platform socket handle; no_socket when opening failed.
 using socket_id = std::uintptr_t;
-inline constexpr socket_id kNoSocket = ~socket_id{0};
+inline constexpr socket_id no_socket = ~socket_id{0};
 
 // An IPv4 address (in network order, as written) and a UDP port in host order.
 struct ipv4_peer {
@@ -36,7 +36,7 @@ struct socket_layer {
     // No error when started, otherwise the platform's own result code.
     platform_error (*start)();
     void (*stop)();
-    // An IPv4 datagram socket for UDP, not bound; kNoSocket on failure.
+    // An IPv4 datagram socket for UDP, not bound; no_socket on failure.
     socket_id (*open_udp)();
     void (*close)(socket_id socket);
     bool (*send_to)(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer);

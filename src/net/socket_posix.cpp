@@ -20,7 +20,7 @@ void stop_sockets() {}
 socket_id open_udp_socket() {
     // Close-on-exec: a child process the host starts must not inherit the endpoint's socket.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    return fd < 0 ? kNoSocket : static_cast<socket_id>(fd);
+    return fd < 0 ? no_socket : static_cast<socket_id>(fd);
 }
 
 void close_socket(socket_id socket) { ::close(static_cast<int>(socket)); }
@@ -60,12 +60,12 @@ receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::in
     return receive_outcome::datagram;
 }
 
-constexpr socket_layer kBsdSockets{
+constexpr socket_layer bsd_sockets{
     start_sockets, stop_sockets, open_udp_socket, close_socket, send_datagram, set_timeout, receive_datagram,
 };
 
 }  // namespace
 
-const socket_layer &platform_socket_layer() { return kBsdSockets; }
+const socket_layer &platform_socket_layer() { return bsd_sockets; }
 
 }  // namespace kvt

@@ -10,7 +10,7 @@ namespace {
 
 // Winsock's control code that stops a UDP socket from reporting an ICMP "port unreachable" (the
 // answer to an earlier send) as a failure of a later receive.
-constexpr DWORD kUdpConnectionResetControl = IOC_IN | IOC_VENDOR | 12;
+constexpr DWORD udp_connection_reset_control = IOC_IN | IOC_VENDOR | 12;
 
 platform_error start_sockets() {
     WSADATA data;
@@ -24,12 +24,12 @@ socket_id open_udp_socket() {
     // inheritable: a child process the host starts must not inherit the endpoint's socket.
     const SOCKET handle =
         ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
-    if (handle == INVALID_SOCKET) return kNoSocket;
+    if (handle == INVALID_SOCKET) return no_socket;
     // Without this a peer that is not listening yet would make the next receive fail at once,
     // where BSD sockets simply go on waiting for its datagram. Failure leaves Winsock's default.
     BOOL report_resets = FALSE;
     DWORD returned = 0;
-    WSAIoctl(handle, kUdpConnectionResetControl, &report_resets, sizeof report_resets, nullptr, 0, &returned, nullptr,
+    WSAIoctl(handle, udp_connection_reset_control, &report_resets, sizeof report_resets, nullptr, 0, &returned, nullptr,
              nullptr);
     return static_cast<socket_id>(handle);
 }
@@ -68,12 +68,12 @@ receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::in
     return receive_outcome::datagram;
 }
 
-constexpr socket_layer kWinsock{
+constexpr socket_layer winsock_layer{
     start_sockets, stop_sockets, open_udp_socket, close_socket, send_datagram, set_timeout, receive_datagram,
 };
 
 }  // namespace
 
-const socket_layer &platform_socket_layer() { return kWinsock; }
+const socket_layer &platform_socket_layer() { return winsock_layer; }
 
 }  // namespace kvt

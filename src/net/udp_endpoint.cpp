@@ -85,7 +85,7 @@ KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
     if (udp == nullptr) return KVT_ERR_INVALID_PARAM;
     if (udp->connected) return KVT_OK;
     const kvt::socket_id socket = kvt::socket_seam::in_use().open_udp();
-    if (socket == kvt::kNoSocket) {
+    if (socket == kvt::no_socket) {
         kvt::diag_write(stderr, "Socket creation failed\n");
         return KVT_ERR_NETWORK;
     }

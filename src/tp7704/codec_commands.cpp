@@ -10,9 +10,16 @@
 namespace {
 
 // The codec state's bytes in the response data, in this order.
-enum CodecStateByte : std::size_t { kHeadphoneStep, kLineStep, kMicGain, kMutes, kMixer, kCodecStateBytes };
-constexpr int32_t kCodecStateMinLength = kvt::response_data_offset + kCodecStateBytes;
-constexpr uint8_t kMicGainCount = KVT_TP7704_MIC_GAIN_COUNT;
+enum CodecStateByte : std::size_t {
+    headphone_step_byte,
+    line_step_byte,
+    mic_gain_byte,
+    mutes_byte,
+    mixer_byte,
+    codec_state_bytes
+};
+constexpr int32_t codec_state_min_length = kvt::response_data_offset + codec_state_bytes;
+constexpr uint8_t mic_gain_count = KVT_TP7704_MIC_GAIN_COUNT;
 
 struct Response {
     uint8_t bytes[KVT_FRAME_SIZE];
@@ -51,22 +58,22 @@ kvt_status kvt_tp7704_get_codec_volume(kvt_model_handle *handle, kvt_tp7704_code
     Response resp;
     const kvt_status status = exchange(handle, KVT_CMD_GET_CODEC_VOLUME, nullptr, 0, resp);
     if (status != KVT_OK) return status;
-    if (resp.length < kCodecStateMinLength) return KVT_ERR_BAD_RESPONSE;
+    if (resp.length < codec_state_min_length) return KVT_ERR_BAD_RESPONSE;
 
     const uint8_t *state = resp.bytes + kvt::response_data_offset;
-    const uint8_t hp_step = state[kHeadphoneStep];
-    const uint8_t line_step = state[kLineStep];
-    const uint8_t mutes = state[kMutes];
+    const uint8_t hp_step = state[headphone_step_byte];
+    const uint8_t line_step = state[line_step_byte];
+    const uint8_t mutes = state[mutes_byte];
     volume->hp_level = level_of_step(hp_step);
     volume->hp_db = kvt_tp7704_codec_raw_to_db(hp_step);
     volume->hp_mute = (mutes & 0x01) != 0 ? 1 : 0;
     volume->line_level = level_of_step(line_step);
     volume->line_db = kvt_tp7704_codec_raw_to_db(line_step);
     volume->line_mute = (mutes & 0x02) != 0 ? 1 : 0;
-    volume->mic_gain = state[kMicGain];
+    volume->mic_gain = state[mic_gain_byte];
     volume->mic_db = 0.0f;
     volume->mic_mute = (mutes & 0x04) != 0 ? 1 : 0;
-    volume->mixer = state[kMixer];
+    volume->mixer = state[mixer_byte];
     return KVT_OK;
 }
 
@@ -106,7 +113,7 @@ kvt_status kvt_tp7704_set_line_volume_db(kvt_model_handle *handle, float db) {
 }
 
 kvt_status kvt_tp7704_set_mic_volume(kvt_model_handle *handle, uint8_t gain_index) {
-    if (gain_index >= kMicGainCount) return KVT_ERR_INVALID_PARAM;
+    if (gain_index >= mic_gain_count) return KVT_ERR_INVALID_PARAM;
     return kvt_tp7704_set_codec_volume(handle, KVT_CODEC_CHANNEL_MIC, gain_index);
 }
 

@@ -21,10 +21,10 @@ struct ExchangeMessages {
     const char *parse;
 };
 
-constexpr ExchangeMessages kInfoMessages = {
+constexpr ExchangeMessages info_messages = {
     "Failed to pack query device info command", "Failed to send query device info command",
     "Failed to receive device info response", "Failed to parse device info response"};
-constexpr ExchangeMessages kNameMessages = {
+constexpr ExchangeMessages name_messages = {
     "Failed to pack get device name command", "Failed to send get device name command",
     "Failed to receive device name response", "Failed to parse device name response"};
 
@@ -124,7 +124,7 @@ kvt_status kvt_device_get_info(kvt_usb_device *dev, kvt_version_info *info) {
         [info](const uint8_t *response, size_t length) {
             return kvt_usb_parse_dev_info_response(response, length, info);
         },
-        kInfoMessages);
+        info_messages);
 }
 
 kvt_status kvt_device_get_name(kvt_usb_device *dev, char *buf, int32_t buf_size) {
@@ -136,7 +136,7 @@ kvt_status kvt_device_get_name(kvt_usb_device *dev, char *buf, int32_t buf_size)
         [buf, buf_size](const uint8_t *response, size_t length) {
             return kvt_usb_parse_get_device_name_response(response, length, buf, buf_size);
         },
-        kNameMessages);
+        name_messages);
 }
 
 kvt_status kvt_device_get_product_name(kvt_usb_device *dev, char *buf, int32_t buf_size) {

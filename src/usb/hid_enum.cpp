@@ -21,7 +21,7 @@ void wide_to_utf8(const wchar_t *text, std::size_t units, char *utf8, std::size_
     std::size_t count = 0;
     while (count < units && text[count] != L'\0') ++count;
     if constexpr (sizeof(wchar_t) == 2) {
-        std::uint16_t utf16[kvt::hid::kStringUnits];
+        std::uint16_t utf16[kvt::hid::string_units];
         for (std::size_t i = 0; i < count; ++i) utf16[i] = static_cast<std::uint16_t>(text[i]);
         kvt::utf16_to_utf8(utf16, count, utf8, limit);
     } else {
@@ -35,12 +35,12 @@ void wide_to_utf8(const wchar_t *text, std::size_t units, char *utf8, std::size_
 // Reads one string of the open interface into a record field of field_size bytes; the field
 // keeps at most field_size - 1 bytes, so it stays terminated whatever the platform delivers.
 void read_field(const hid_layer &hid, interface_list *list, HidString which, char *field, std::size_t field_size) {
-    wchar_t wide[kvt::hid::kStringUnits];
+    wchar_t wide[kvt::hid::string_units];
     std::memset(wide, 0, sizeof wide);
-    if (!hid.read_string(list, which, wide, kvt::hid::kStringUnits)) return;
+    if (!hid.read_string(list, which, wide, kvt::hid::string_units)) return;
     char text[128];
     std::memset(text, 0, sizeof text);
-    wide_to_utf8(wide, kvt::hid::kStringUnits, text, field_size - 1);
+    wide_to_utf8(wide, kvt::hid::string_units, text, field_size - 1);
     kvt_strncpy(field, text, field_size);
 }
 

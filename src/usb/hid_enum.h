@@ -16,8 +16,8 @@ namespace kvt::hid {
 enum class HidString { manufacturer, product, serial_number };
 
 // The wide-text buffer each string is read into: 512 bytes, 256 UTF-16 code units on Windows.
-inline constexpr std::size_t kStringBufferBytes = 512;
-inline constexpr std::size_t kStringUnits = kStringBufferBytes / 2;
+inline constexpr std::size_t string_buffer_bytes = 512;
+inline constexpr std::size_t string_units = string_buffer_bytes / 2;
 
 // The present HID interfaces, walked once in the platform's order; what it holds is the
 // platform's own. At most one interface is open at a time.

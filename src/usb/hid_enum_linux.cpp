@@ -115,10 +115,10 @@ void close_list(interface_list *list) {
     delete list;
 }
 
-constexpr hid_layer kHidraw{open_list, close_list, next, open_current, read_string, read_position, close_current};
+constexpr hid_layer hidraw_layer{open_list, close_list, next, open_current, read_string, read_position, close_current};
 
 }  // namespace
 
-const hid_layer &platform_hid_layer() { return kHidraw; }
+const hid_layer &platform_hid_layer() { return hidraw_layer; }
 
 }  // namespace kvt::hid

@@ -32,9 +32,9 @@ static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32);
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == 8);
 static_assert(sizeof(SP_DEVINFO_DATA) == 32);
 static_assert(sizeof(HIDD_ATTRIBUTES) == 12);
-static_assert(sizeof(wchar_t) * kStringUnits == kStringBufferBytes);
+static_assert(sizeof(wchar_t) * string_units == string_buffer_bytes);
 
-constexpr DWORD kPresentInterfaces = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;  // 0x12
+constexpr DWORD present_interfaces = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;  // 0x12
 
 void close_current(interface_list *list) {
     if (list->handle != INVALID_HANDLE_VALUE) CloseHandle(list->handle);
@@ -105,7 +105,7 @@ bool read_position(interface_list *, unsigned long &, unsigned long &) { return 
 interface_list *open_list(std::uint16_t, std::uint16_t, platform_error &error) {
     GUID hid_guid;
     HidD_GetHidGuid(&hid_guid);
-    HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, kPresentInterfaces);
+    HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, present_interfaces);
     if (set == INVALID_HANDLE_VALUE) {
         error = {GetLastError()};
         return nullptr;
@@ -124,10 +124,11 @@ void close_list(interface_list *list) {
     delete list;
 }
 
-constexpr hid_layer kSetupApi{open_list, close_list, next, open_current, read_string, read_position, close_current};
+constexpr hid_layer setup_api_layer{open_list,   close_list,    next,         open_current,
+                                    read_string, read_position, close_current};
 
 }  // namespace
 
-const hid_layer &platform_hid_layer() { return kSetupApi; }
+const hid_layer &platform_hid_layer() { return setup_api_layer; }
 
 }  // namespace kvt::hid

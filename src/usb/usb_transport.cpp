@@ -12,7 +12,7 @@ namespace {
 
 int32_t g_libusb_ready = 0;
 
-constexpr uint32_t kCleanupWaitMs = 500;
+constexpr uint32_t cleanup_wait_ms = 500;
 
 void fill_scanned_record(libusb_device *device, const libusb_device_descriptor &descriptor, kvt_device_info &info) {
     std::memset(&info, 0, sizeof info);
@@ -88,7 +88,7 @@ void kvt_usb_phy_cleanup(void) {
     libusb_exit(nullptr);
     g_libusb_ready = 0;
     // Gives the system time to let go of the devices before a new start.
-    kvt_sleep_ms(kCleanupWaitMs);
+    kvt_sleep_ms(cleanup_wait_ms);
 }
 
 kvt_status kvt_usb_device_scan(kvt_device_info *infos, int32_t *count) {

@@ -18,9 +18,9 @@ struct kvt_usb_device {
 
 namespace {
 
-constexpr int kInterface = 0;
-constexpr std::size_t kSerialLimit = sizeof(kvt_device_info::usb_serial) - 1;
-constexpr std::size_t kProductLimit = sizeof(kvt_device_info::product) - 1;
+constexpr int claimed_interface = 0;
+constexpr std::size_t serial_limit = sizeof(kvt_device_info::usb_serial) - 1;
+constexpr std::size_t product_limit = sizeof(kvt_device_info::product) - 1;
 
 kvt_usb_device *g_open_devices = nullptr;
 
@@ -45,7 +45,7 @@ void untrack_open(kvt_usb_device *dev) {
 // Lets go of the device: interface 0, the handle and the place in the open list; state 0.
 void close_handle(kvt_usb_device *dev) {
     if (dev->handle == nullptr) return;
-    libusb_release_interface(dev->handle, kInterface);
+    libusb_release_interface(dev->handle, claimed_interface);
     libusb_close(dev->handle);
     dev->handle = nullptr;
     dev->state = KVT_USB_STATE_CLOSED;
@@ -101,13 +101,13 @@ Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, c
     kvt::usb::DeviceStrings strings(handle);
     result.serial_matches = true;
     if (wanted.by_serial) {
-        char serial[kSerialLimit + 1] = {};
-        strings.utf8(descriptor.iSerialNumber, serial, kSerialLimit);
+        char serial[serial_limit + 1] = {};
+        strings.utf8(descriptor.iSerialNumber, serial, serial_limit);
         result.serial_matches = std::strcmp(serial, wanted.serial) == 0;
     }
     if (result.serial_matches && by_product) {
-        char product[kProductLimit + 1] = {};
-        strings.utf8(descriptor.iProduct, product, kProductLimit);
+        char product[product_limit + 1] = {};
+        strings.utf8(descriptor.iProduct, product, product_limit);
         result.product_matches = std::strcmp(product, wanted.product) == 0;
     }
     libusb_close(handle);
@@ -195,7 +195,7 @@ kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **o
         return KVT_ERR_USB_OPEN;
     }
 
-    const int claimed = libusb_claim_interface(dev->handle, kInterface);
+    const int claimed = libusb_claim_interface(dev->handle, claimed_interface);
     if (claimed < 0) {
         kvt::diag_write(stderr, "Failed to claim interface: %s\n", kvt::usb::error_name(claimed));
         libusb_close(dev->handle);

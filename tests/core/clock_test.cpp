@@ -14,14 +14,14 @@ namespace {
 std::uint64_t g_filetime = 0;
 std::vector<std::uint32_t> g_sleeps;
 
-constexpr kvt::clock_layer kFakeClock{
+constexpr kvt::clock_layer fake_clock{
     [] { return g_filetime; },
     [](std::uint32_t ms) { g_sleeps.push_back(ms); },
 };
 
 class SubstituteClock : public testing::Test {
 protected:
-    void SetUp() override { kvt::clock_seam::substitute(&kFakeClock); }
+    void SetUp() override { kvt::clock_seam::substitute(&fake_clock); }
     void TearDown() override { kvt::clock_seam::substitute(nullptr); }
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 using kvt_test::bus;
 
-constexpr kvt_model_type kCaptureModel = 10;
+constexpr kvt_model_type capture_model = 10;
 
 std::string handle_name(const kvt_model_handle *handle) {
     char name[64] = "";
@@ -65,7 +65,7 @@ TEST_F(Registry, ScanKeepsRecognisedDevicesWithTheirRecords) {
     ASSERT_EQ(count, 1);
     const kvt_device_info record = kvt_test::hid_record("SN-CAP");
     EXPECT_EQ(std::memcmp(&entries[0].info, &record, sizeof record), 0);
-    EXPECT_EQ(entries[0].model_type, kCaptureModel);
+    EXPECT_EQ(entries[0].model_type, capture_model);
     EXPECT_STREQ(entries[0].product_name, "TP7704-4K HDMI USB Capture");
     const auto *raw = reinterpret_cast<const unsigned char *>(entries);
     EXPECT_EQ(raw[674], 0xEE);  // the two bytes after the record are not written

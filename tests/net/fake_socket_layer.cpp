@@ -15,7 +15,7 @@ kvt::platform_error start() {
 void stop() { ++state.stops; }
 
 kvt::socket_id open_udp() {
-    if (state.open_fails) return kvt::kNoSocket;
+    if (state.open_fails) return kvt::no_socket;
     ++state.opens;
     state.last_opened = static_cast<kvt::socket_id>(100 + state.opens);
     return state.last_opened;
@@ -48,7 +48,7 @@ kvt::receive_outcome receive_from(kvt::socket_id, std::uint8_t *buffer, std::int
     return next.outcome;
 }
 
-constexpr kvt::socket_layer kFakeLayer{start, stop, open_udp, close, send_to, set_receive_timeout, receive_from};
+constexpr kvt::socket_layer fake_layer{start, stop, open_udp, close, send_to, set_receive_timeout, receive_from};
 
 }  // namespace
 
@@ -56,7 +56,7 @@ fake_sockets &fake() { return state; }
 
 void install_fake_sockets() {
     state = fake_sockets{};
-    kvt::socket_seam::substitute(&kFakeLayer);
+    kvt::socket_seam::substitute(&fake_layer);
 }
 
 void remove_fake_sockets() { kvt::socket_seam::substitute(nullptr); }

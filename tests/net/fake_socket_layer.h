@@ -21,7 +21,7 @@ struct fake_sockets {
     bool open_fails = false;
     bool set_timeout_fails = false;
     int starts = 0, stops = 0, opens = 0, closes = 0, sends = 0;
-    kvt::socket_id last_opened = kvt::kNoSocket, last_closed = kvt::kNoSocket;
+    kvt::socket_id last_opened = kvt::no_socket, last_closed = kvt::no_socket;
     std::vector<std::uint32_t> timeouts_set;
     std::deque<scripted_receive> arrivals;  // an empty script times out
 };

@@ -23,8 +23,8 @@ namespace {
 using kvt::receive_outcome;
 using net_test::fake;
 
-constexpr std::uint16_t kPeerPort = 5000;
-const kvt::ipv4_peer kPeer{{127, 0, 0, 1}, kPeerPort};
+constexpr std::uint16_t peer_port = 5000;
+const kvt::ipv4_peer loopback_peer{{127, 0, 0, 1}, peer_port};
 
 class NetLayer : public testing::Test {
 protected:
@@ -41,7 +41,7 @@ class FakeEndpoint : public NetLayer {
 protected:
     void SetUp() override {
         NetLayer::SetUp();
-        ASSERT_EQ(kvt_udp_create("127.0.0.1", kPeerPort, &udp), KVT_OK);
+        ASSERT_EQ(kvt_udp_create("127.0.0.1", peer_port, &udp), KVT_OK);
         ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
     }
     void TearDown() override {
@@ -143,11 +143,11 @@ TEST_F(NetLayer, SocketCreationFailureLeavesTheEndpointUnconnected) {
 }
 
 TEST_F(FakeEndpoint, OnlyTheHostsAddressAndPortAreDelivered) {
-    arrive(receive_outcome::datagram, {{127, 0, 0, 2}, kPeerPort}, "other address");
-    arrive(receive_outcome::datagram, {{127, 0, 0, 1}, kPeerPort + 1}, "other port");
-    arrive(receive_outcome::too_long, {{10, 0, 0, 1}, kPeerPort}, "long, foreign");
+    arrive(receive_outcome::datagram, {{127, 0, 0, 2}, peer_port}, "other address");
+    arrive(receive_outcome::datagram, {{127, 0, 0, 1}, peer_port + 1}, "other port");
+    arrive(receive_outcome::too_long, {{10, 0, 0, 1}, peer_port}, "long, foreign");
     arrive(receive_outcome::interrupted, {}, "");
-    arrive(receive_outcome::datagram, kPeer, "peer");
+    arrive(receive_outcome::datagram, loopback_peer, "peer");
     std::string got;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = receive(1000, &got); });
@@ -169,7 +169,7 @@ TEST_F(FakeEndpoint, FailuresOfTheLayerAreNetworkErrors) {
         SCOPED_TRACE(c.name);
         fake().arrivals.clear();
         fake().set_timeout_fails = c.set_timeout_fails;
-        arrive(c.outcome, kPeer, "data");
+        arrive(c.outcome, loopback_peer, "data");
         kvt_status status = KVT_OK;
         // A time-out the socket does not hold yet, so that it is set.
         const int32_t timeout_ms = c.set_timeout_fails ? 150 : 100;
@@ -182,7 +182,7 @@ TEST_F(FakeEndpoint, FailuresOfTheLayerAreNetworkErrors) {
 
 TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     // A socket that never had a time-out gets none.
-    arrive(receive_outcome::datagram, kPeer, "a");
+    arrive(receive_outcome::datagram, loopback_peer, "a");
     EXPECT_EQ(receive(0), KVT_OK);
     EXPECT_TRUE(fake().timeouts_set.empty());
 
@@ -212,8 +212,8 @@ TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     // Each wait after a dropped datagram gets only what is left of the call: never more than
     // before, and never the same value twice.
     fake().timeouts_set.clear();
-    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "x");
-    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "y");
+    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, peer_port}, "x");
+    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, peer_port}, "y");
     EXPECT_EQ(receive(0), KVT_ERR_TIMEOUT);
     EXPECT_TRUE(fake().arrivals.empty());
     for (std::size_t i = 1; i < fake().timeouts_set.size(); ++i) {
@@ -223,19 +223,19 @@ TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     kvt_udp_disconnect(udp);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
     fake().timeouts_set.clear();
-    arrive(receive_outcome::datagram, kPeer, "b");
+    arrive(receive_outcome::datagram, loopback_peer, "b");
     EXPECT_EQ(receive(0), KVT_OK);
     EXPECT_TRUE(fake().timeouts_set.empty());
 }
 
 TEST_F(NetLayer, HostTextThatIsNoAddressMatchesNoDatagram) {
     kvt_udp *udp = nullptr;
-    ASSERT_EQ(kvt_udp_create("localhost", kPeerPort, &udp), KVT_OK);
+    ASSERT_EQ(kvt_udp_create("localhost", peer_port, &udp), KVT_OK);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
     const uint8_t byte = 1;
     EXPECT_EQ(kvt_udp_send(udp, &byte, 1, 0), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(fake().sends, 0);
-    fake().arrivals.push_back({receive_outcome::datagram, kPeer, {1, 2}});
+    fake().arrivals.push_back({receive_outcome::datagram, loopback_peer, {1, 2}});
     uint8_t buffer[4];
     int32_t length = sizeof buffer;
     EXPECT_EQ(kvt_udp_receive(udp, buffer, &length, 100), KVT_ERR_TIMEOUT);
@@ -249,7 +249,7 @@ TEST(PlatformSockets, OpenedSocketIsNotInheritedByChildProcesses) {
     const kvt::socket_layer &sockets = kvt::platform_socket_layer();
     ASSERT_EQ(sockets.start().code, 0u);
     const kvt::socket_id socket = sockets.open_udp();
-    ASSERT_NE(socket, kvt::kNoSocket);
+    ASSERT_NE(socket, kvt::no_socket);
 #if defined(_WIN32)
     DWORD flags = 0;
     ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags));

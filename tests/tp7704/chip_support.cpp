@@ -140,7 +140,7 @@ SerialHandle::SerialHandle(const std::string &serial) {
 SerialHandle::~SerialHandle() { kvt_model_destroy(handle_); }
 
 void ConnectedChip::SetUpTestSuite() {
-    kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn(kSerial), KVT_OK); });
+    kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn(chip_serial), KVT_OK); });
 }
 
 void ConnectedChip::SetUp() {

@@ -76,7 +76,7 @@ private:
 // stay for the process). Each test starts from the emulated chip's reset state, no result forced.
 class ConnectedChip : public testing::Test {
 public:
-    static constexpr const char *kSerial = "EMU-CHIP";
+    static constexpr const char *chip_serial = "EMU-CHIP";
 
 protected:
     static void SetUpTestSuite();

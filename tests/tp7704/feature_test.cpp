@@ -26,7 +26,7 @@ struct TextCase {
     char *(*field)(emu_rtice_chip *);
 };
 
-const TextCase kTextCases[] = {
+const TextCase text_cases[] = {
     {"AT_USB_Get_iProduct", kvt_tp7704_rtice_get_usb_iproduct, true, [](emu_rtice_chip *c) { return c->usb_iproduct; }},
     {"AT_Get_UVC_Name", kvt_tp7704_rtice_get_uvc_name, false, [](emu_rtice_chip *c) { return c->uvc_name; }},
     {"AT_Get_UAC_Name", kvt_tp7704_rtice_get_uac_name, false, [](emu_rtice_chip *c) { return c->uac_name; }},
@@ -37,7 +37,7 @@ const TextCase kTextCases[] = {
 };
 
 TEST_F(ChipFeature, TextsComeStraightIntoTheCallersBufferWithItsSize) {
-    for (const TextCase &c : kTextCases) {
+    for (const TextCase &c : text_cases) {
         SCOPED_TRACE(c.entry);
         std::strcpy(c.field(chip), "Capture Name");
         emulator.clear_journal();
@@ -63,7 +63,7 @@ TEST_F(ChipFeature, TextsComeStraightIntoTheCallersBufferWithItsSize) {
 }
 
 TEST_F(ChipFeature, TextSuccessRulesFollowEachEntryPoint) {
-    for (const TextCase &c : kTextCases) {
+    for (const TextCase &c : text_cases) {
         SCOPED_TRACE(c.entry);
         char text[16] = {};
         // The result that means success for this entry point, then the one that means failure.

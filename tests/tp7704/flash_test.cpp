@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kNameListBlock = 384;
+constexpr std::size_t name_list_block = 384;
 
 // The emulated chip states its tables from the SDK's side; they hold what the library reads.
 static_assert(EMU_RTICE_TABLE_SIZE == KVT_TP7704_EDID_READ_SIZE);
@@ -40,7 +40,7 @@ protected:
         return names;
     }
 
-    std::vector<uint8_t> name_block() const { return {chip->flash[6], chip->flash[6] + kNameListBlock}; }
+    std::vector<uint8_t> name_block() const { return {chip->flash[6], chip->flash[6] + name_list_block}; }
 };
 
 std::vector<uint8_t> edid_of(std::size_t size, uint8_t seed) {
@@ -53,7 +53,7 @@ std::vector<uint8_t> edid_of(std::size_t size, uint8_t seed) {
 
 TEST_F(ChipFlash, EmptyNameListBlock) {
     write_names({});
-    std::vector<uint8_t> expected(kNameListBlock, 0);
+    std::vector<uint8_t> expected(name_list_block, 0);
     expected[0] = 0xA5;
     expected[1] = 0x01;
     expected[382] = 0x00;  // checksum 0xA5 + 0x01
@@ -65,7 +65,7 @@ TEST_F(ChipFlash, EmptyNameListBlock) {
 TEST_F(ChipFlash, NameListBlockByteForByte) {
     const std::string full(32, 'F');
     write_names({"Factory", "", "Gaming 144Hz", "", "", full});
-    std::vector<uint8_t> expected(kNameListBlock, 0);
+    std::vector<uint8_t> expected(name_list_block, 0);
     expected[0] = 0xA5;
     expected[1] = 0x01;
     std::memcpy(&expected[3], "Factory", 7);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint8_t kCodecReset = 212;
+constexpr uint8_t codec_reset = 212;
 
 class ChipRestoreDevice : public kvt_test::EmulatedBusTest {
 protected:
@@ -62,7 +62,7 @@ TEST_F(ChipRestoreDevice, ChipCodecAndConfigurationInThatOrder) {
     EXPECT_EQ(customer_area(), factory_block());
     const auto frames = kvt_test::take_frames(product);
     ASSERT_EQ(frames.size(), 1U);
-    EXPECT_EQ(frames[0].command, kCodecReset);
+    EXPECT_EQ(frames[0].command, codec_reset);
     uint8_t data[27];
     uint32_t length = 0;
     EXPECT_EQ(kvt_tp7704_rtice_get_config_data(handle, data, 2, &length, nullptr), KVT_OK);
@@ -92,7 +92,7 @@ TEST_F(ChipRestoreDevice, FailedConfigurationWriteIsTheResult) {
     EXPECT_EQ(kvt_tp7704_full_restore(handle), KVT_ERR_CHIP_SDK);
     const auto frames = kvt_test::take_frames(product);
     ASSERT_EQ(frames.size(), 1U);
-    EXPECT_EQ(frames[0].command, kCodecReset);
+    EXPECT_EQ(frames[0].command, codec_reset);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST_F(ChipRestore, NullHandleIsRefused) {
 }
 
 TEST_F(ChipRestore, FailedChipStepStopsEverything) {
-    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::chip_serial);
     emulator.force_result("AT_RestoreToDefault", 5, 0);
     EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_CHIP_SDK);
     EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
@@ -25,7 +25,7 @@ TEST_F(ChipRestore, FailedChipStepStopsEverything) {
 TEST_F(ChipRestore, HandleWithoutUsbStopsAtTheCodecReset) {
     // The chip is restored first; the codec reset then needs the USB connection the handle lacks,
     // and the configuration data is not written.
-    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::chip_serial);
     emulator.chip()->uac_gain = 9;
     EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_NOT_READY);
     EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");

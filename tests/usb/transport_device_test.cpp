@@ -204,9 +204,9 @@ TEST_F(Transport, ScanReadsStringsAsAsciiAndCutsTheSerialNumber) {
 }
 
 // One row of a selection table: the record given to create and the product it must open, or
-// kNothing for "Device not found". Where the outcome differs from what the earlier rule gave
+// no_open for "Device not found". Where the outcome differs from what the earlier rule gave
 // (the first of the maker's devices whenever nothing matched), `before` says what that was.
-constexpr long long kNothing = -1;
+constexpr long long no_open = -1;
 
 struct Selection {
     const char *what;
@@ -221,7 +221,7 @@ void expect_selection(const Selection &test, const std::vector<kvt_emu::ProductI
     kvt_usb_device *dev = nullptr;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&test.info, &dev); });
-    if (test.opens == kNothing) {
+    if (test.opens == no_open) {
         EXPECT_EQ(status, KVT_ERR_USB_OPEN) << label;
         EXPECT_EQ(dev, nullptr) << label;
         EXPECT_EQ(err, "Device not found (VID=0483 PID=5750 bus=" + std::to_string(test.info.bus_number) +
@@ -272,10 +272,10 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
          record(serial(second), "", bus, address_of(third)), third},
         {"position alone", record("", "", bus, address_of(second)), second},
         {"the device has moved: its serial number finds it", record(serial(third), "", bus, 99), third},
-        {"neither matches", record("SN-NONE", "", bus, 99), kNothing, "the first device"},
-        {"a serial number that is gone", record("SN-NONE"), kNothing, "the first device"},
-        {"a position that is empty", record("", "", bus, 99), kNothing, "the first device"},
-        {"serial numbers compare case-sensitively", record("sn-b"), kNothing, "the first device"},
+        {"neither matches", record("SN-NONE", "", bus, 99), no_open, "the first device"},
+        {"a serial number that is gone", record("SN-NONE"), no_open, "the first device"},
+        {"a position that is empty", record("", "", bus, 99), no_open, "the first device"},
+        {"serial numbers compare case-sensitively", record("sn-b"), no_open, "the first device"},
     };
     for (const Selection &test : cases) expect_selection(test, order);
 }
@@ -362,7 +362,7 @@ TEST_F(Transport, SerialNumbersCompareAsUtf8) {
 
     const Selection cases[] = {
         {"a non-ASCII serial number", record(accented.c_str()), static_cast<long long>(utf8), "the first device"},
-        {"its ASCII reading with '?' is not its serial number", record("Cam?ra-1"), kNothing, "the accented device"},
+        {"its ASCII reading with '?' is not its serial number", record("Cam?ra-1"), no_open, "the accented device"},
         {"a serial number longer than the field, as the field holds it", record(long_ascii.substr(0, 63).c_str()),
          static_cast<long long>(longer)},
         {"a character cut off by the field", record(std::string(62, 's').c_str()), static_cast<long long>(cut),
@@ -385,7 +385,7 @@ TEST_F(Transport, AWantedDeviceThatCannotBeOpenedIsNotReplaced) {
 
         if (!by_position) {
             // Its serial number cannot be read, so it is not found.
-            expect_selection({"by serial number", record(serial), kNothing, "the other device"}, {a, b});
+            expect_selection({"by serial number", record(serial), no_open, "the other device"}, {a, b});
         } else {
             // Found at its position, its open fails.
             const kvt_device_info info =

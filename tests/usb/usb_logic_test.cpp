@@ -104,9 +104,9 @@ bool read_position_fake(kvt::hid::interface_list *list, unsigned long &bus_numbe
 
 void close_current_fake(kvt::hid::interface_list *) { ++g_log.closed; }
 
-constexpr kvt::hid::hid_layer kFakeList{open_fake,        close_fake,         next_fake,         open_current_fake,
+constexpr kvt::hid::hid_layer fake_list{open_fake,        close_fake,         next_fake,         open_current_fake,
                                         read_string_fake, read_position_fake, close_current_fake};
-constexpr kvt::hid::hid_layer kFailingList{open_failing,     close_fake,         next_fake,         open_current_fake,
+constexpr kvt::hid::hid_layer failing_list{open_failing,     close_fake,         next_fake,         open_current_fake,
                                            read_string_fake, read_position_fake, close_current_fake};
 
 class HidScanLogic : public testing::Test {
@@ -116,7 +116,7 @@ protected:
         g_positions.clear();
         g_log = FakeLog{};
         std::memset(records_, 0x5A, sizeof records_);
-        kvt::hid::hid_seam::substitute(&kFakeList);
+        kvt::hid::hid_seam::substitute(&fake_list);
     }
     void TearDown() override {
         kvt::hid::hid_seam::substitute(nullptr);
@@ -246,7 +246,7 @@ TEST_F(HidScanLogic, LongStringsAreCutToTheirFields) {
     const std::wstring s63(63, L'n');
     const std::wstring accent_past_127 = std::wstring(126, L'q') + L"\u00E9x";  // the accent takes 2 bytes
     const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";       // the euro sign takes 3
-    const std::wstring fills_buffer(kvt::hid::kStringUnits, L'w');              // no terminator of its own
+    const std::wstring fills_buffer(kvt::hid::string_units, L'w');              // no terminator of its own
     g_interfaces = {
         {true, 1, 2, k130.c_str(), k130.c_str(), k70.c_str()},
         {true, 1, 2, L"M", p127.c_str(), s63.c_str()},
@@ -286,7 +286,7 @@ TEST_F(HidScanLogic, RefusesBadArgumentsWithoutTouchingTheCount) {
 TEST_F(HidScanLogic, ListFailureWritesTheLineAndKeepsTheCount) {
     int32_t count = 3;
     kvt_status status = KVT_OK;
-    kvt::hid::hid_seam::substitute(&kFailingList);
+    kvt::hid::hid_seam::substitute(&failing_list);
     const std::string err = kvt_test::capture_stderr([&] { status = scan(0, 0, count); });
     EXPECT_EQ(status, KVT_ERR_USB_IO);
     EXPECT_EQ(count, 3);
