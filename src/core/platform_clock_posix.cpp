@@ -22,10 +22,10 @@ void sleep_ms(std::uint32_t ms) {
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }
 
-constexpr clock_layer posix_clock{filetime_now, sleep_ms};
+constexpr ClockLayer posix_clock{filetime_now, sleep_ms};
 
 }  // namespace
 
-const clock_layer &platform_clock_layer() { return posix_clock; }
+const ClockLayer &platform_clock_layer() { return posix_clock; }
 
 }  // namespace kvt

@@ -9,7 +9,7 @@ namespace kvt::rtice {
 
 namespace {
 
-using rtice_module::module_layer;
+using rtice_module::ModuleLayer;
 using rtice_module::PathAnswer;
 
 using PathQuestion = PathAnswer (*)(char *, std::size_t);
@@ -20,7 +20,7 @@ SdkState g_sdk;
 // "[RTICE] Trying <folder_label>: <path>". With no module the path is empty and nothing is
 // loaded; a module the platform cannot name has the empty folder, so the bare file name is
 // tried; a path that does not fit is skipped without a line. The loaded module, or null.
-void *load_beside(const module_layer &modules, PathQuestion where, const char *folder_label) {
+void *load_beside(const ModuleLayer &modules, PathQuestion where, const char *folder_label) {
     char module_path[path_size] = {};
     const PathAnswer answer = where(module_path, sizeof module_path);
     if (answer == PathAnswer::too_long) return nullptr;
@@ -33,7 +33,7 @@ void *load_beside(const module_layer &modules, PathQuestion where, const char *f
     return modules.load_from_path(candidate);
 }
 
-void *find_sdk(const module_layer &modules) {
+void *find_sdk(const ModuleLayer &modules) {
     if (void *module = load_beside(modules, modules.own_module_path, "kvt_comm dir")) return module;
     if (void *module = load_beside(modules, modules.program_path, "exe dir")) return module;
     diag_out("[RTICE] Trying DLL name only: %s\n", modules.sdk_file_name);
@@ -57,7 +57,7 @@ bool sdk_path_beside(const char *module_path, const char *file_name, char *candi
 kvt_status load_sdk(SdkState &state) {
     if (state.loaded) return KVT_OK;
 
-    const module_layer &modules = rtice_module::module_seam::in_use();
+    const ModuleLayer &modules = rtice_module::ModuleSeam::in_use();
     void *module = find_sdk(modules);
     if (module == nullptr) {
         diag_out("[RTICE] All load strategies failed\n");

@@ -11,9 +11,9 @@ namespace {
 
 int32_t g_hid_initialised = 0;
 
-using kvt::hid::hid_layer;
+using kvt::hid::HidLayer;
 using kvt::hid::HidString;
-using kvt::hid::interface_list;
+using kvt::hid::InterfaceList;
 
 // The platform's wide text as UTF-8 of at most limit bytes, cut before the first character that
 // does not fit whole, on every platform alike.
@@ -34,7 +34,7 @@ void wide_to_utf8(const wchar_t *text, std::size_t units, char *utf8, std::size_
 
 // Reads one string of the open interface into a record field of field_size bytes; the field
 // keeps at most field_size - 1 bytes, so it stays terminated whatever the platform delivers.
-void read_field(const hid_layer &hid, interface_list *list, HidString which, char *field, std::size_t field_size) {
+void read_field(const HidLayer &hid, InterfaceList *list, HidString which, char *field, std::size_t field_size) {
     wchar_t wide[kvt::hid::string_units];
     std::memset(wide, 0, sizeof wide);
     if (!hid.read_string(list, which, wide, kvt::hid::string_units)) return;
@@ -44,7 +44,7 @@ void read_field(const hid_layer &hid, interface_list *list, HidString which, cha
     kvt_strncpy(field, text, field_size);
 }
 
-void fill_record(const hid_layer &hid, interface_list *list, std::uint16_t vendor_id, std::uint16_t product_id,
+void fill_record(const HidLayer &hid, InterfaceList *list, std::uint16_t vendor_id, std::uint16_t product_id,
                  kvt_device_info &info) {
     std::memset(&info, 0, sizeof info);
     info.vendor_id = vendor_id;
@@ -69,7 +69,7 @@ void fill_record(const hid_layer &hid, interface_list *list, std::uint16_t vendo
 
 // Fills up to capacity records from the interfaces of an open list that match the IDs (0 = any);
 // the number written.
-std::int32_t fill_records(const hid_layer &hid, interface_list *list, std::uint16_t vendor_id, std::uint16_t product_id,
+std::int32_t fill_records(const HidLayer &hid, InterfaceList *list, std::uint16_t vendor_id, std::uint16_t product_id,
                           kvt_device_info *infos, std::int32_t capacity) {
     std::int32_t written = 0;
     while (hid.next(list) && written < capacity) {
@@ -102,9 +102,9 @@ kvt_status kvt_hid_scan_devices(uint16_t vendor_id, uint16_t product_id, kvt_dev
     if (infos == nullptr || count == nullptr || *count < 1) return KVT_ERR_INVALID_PARAM;
     if (g_hid_initialised == 0) kvt_hid_scan_init();
 
-    const hid_layer &hid = kvt::hid::hid_seam::in_use();
-    kvt::platform_error error;
-    interface_list *list = hid.open_list(vendor_id, product_id, error);
+    const HidLayer &hid = kvt::hid::HidSeam::in_use();
+    kvt::PlatformError error;
+    InterfaceList *list = hid.open_list(vendor_id, product_id, error);
     if (list == nullptr) {
         kvt::diag_write(stderr, "[HID] SetupDiGetClassDevs failed: %lu\n", error.code);
         return KVT_ERR_USB_IO;

@@ -144,11 +144,11 @@ void ConnectedChip::SetUpTestSuite() {
 }
 
 void ConnectedChip::SetUp() {
-    emulator = attach();
-    emulator.reset();
-    chip = emulator.chip();
+    emulator_ = attach();
+    emulator_.reset();
+    chip_ = emulator_.chip();
 }
 
-void ConnectedChip::TearDown() { emulator.force_result(nullptr, 0, 0); }
+void ConnectedChip::TearDown() { emulator_.force_result(nullptr, 0, 0); }
 
 }  // namespace chip_test

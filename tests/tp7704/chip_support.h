@@ -83,9 +83,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    kvt_model_handle *const handle = any_handle();
-    Emulator emulator;
-    emu_rtice_chip *chip = nullptr;
+    kvt_model_handle *const handle_ = any_handle();
+    Emulator emulator_;
+    emu_rtice_chip *chip_ = nullptr;
 };
 
 }  // namespace chip_test

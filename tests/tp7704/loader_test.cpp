@@ -21,7 +21,7 @@
 namespace {
 
 using kvt::rtice::SdkState;
-using kvt::rtice_module::module_layer;
+using kvt::rtice_module::ModuleLayer;
 using kvt::rtice_module::PathAnswer;
 using kvt::rtice_module::platform_module_layer;
 
@@ -50,7 +50,7 @@ PathAnswer answer(PathAnswer given, const std::string &path, char *buffer, std::
     return given;
 }
 
-constexpr module_layer fake_layer{
+constexpr ModuleLayer fake_layer{
     "libRTICE_SDK_x64.so",
     [](char *buffer, std::size_t size) { return answer(g_fake.own_answer, g_fake.own_path, buffer, size); },
     [](char *buffer, std::size_t size) { return answer(g_fake.program_answer, g_fake.program_path, buffer, size); },
@@ -100,9 +100,9 @@ const std::vector<std::string> partial_entry_names = {"uninitialize", "closePort
 // Runs a load with the substitute in place; the trace lines it wrote.
 std::string load_with(const FakeModules &fake, SdkState &state, kvt_status &status) {
     g_fake = fake;
-    kvt::rtice_module::module_seam::substitute(&fake_layer);
+    kvt::rtice_module::ModuleSeam::substitute(&fake_layer);
     const std::string out = kvt_test::capture_stdout([&] { status = kvt::rtice::load_sdk(state); });
-    kvt::rtice_module::module_seam::substitute(nullptr);
+    kvt::rtice_module::ModuleSeam::substitute(nullptr);
     return out;
 }
 
@@ -110,7 +110,7 @@ std::string load_with(const FakeModules &fake, SdkState &state, kvt_status &stat
 // (its folder is on the search path), its entry points resolve by name, and releasing the only
 // reference unloads it. Then the program loads it for good, for the cases below.
 TEST(ChipModuleLayer, PlatformLoadsResolvesAndReleases) {
-    const module_layer &real = platform_module_layer();
+    const ModuleLayer &real = platform_module_layer();
     ASSERT_EQ(sdk_file, chip_test::sdk_file_name());
     ASSERT_EQ(chip_test::loaded_sdk(), nullptr);
     void *module = real.load_by_name(real.sdk_file_name);
@@ -307,8 +307,8 @@ TEST(ChipLoaderPath, PathsThatDoNotFitAreRefused) {
 // is not ready and every open tries again from the first strategy.
 class ProcessSdk : public testing::Test {
 protected:
-    void SetUp() override { kvt::rtice_module::module_seam::substitute(&fake_layer); }
-    void TearDown() override { kvt::rtice_module::module_seam::substitute(nullptr); }
+    void SetUp() override { kvt::rtice_module::ModuleSeam::substitute(&fake_layer); }
+    void TearDown() override { kvt::rtice_module::ModuleSeam::substitute(nullptr); }
 
     static std::string open(const char *serial, kvt_status &status) {
         return kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open_by_sn(serial); });
