@@ -98,7 +98,8 @@ private:
         sockaddr_in from{};
         socklen_t size = sizeof from;
         const ssize_t got = recvfrom(peer_, echo_.data(), echo_.size(), 0, reinterpret_cast<sockaddr *>(&from), &size);
-        if (got > 0) sendto(peer_, echo_.data(), static_cast<size_t>(got), 0, reinterpret_cast<sockaddr *>(&from), size);
+        if (got > 0)
+            sendto(peer_, echo_.data(), static_cast<size_t>(got), 0, reinterpret_cast<sockaddr *>(&from), size);
     }
 
     int peer_;
@@ -120,9 +121,11 @@ int main() {
     kvt_packet_pack(0x10, data.data(), static_cast<int32_t>(block), packet.data(), &packet_len, 1);
     kvt_usb_pack_packet(0x10, data.data(), block, short_packet.data(), short_packet.size());
     const std::vector<uint8_t> frame_payload = pattern(KVT_MODEL_PAYLOAD_MAX);
+    // clang-format off
     std::array<uint8_t, KVT_FRAME_SIZE> response{0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0, 1,  2,
                                                  0xAA, 0xBB, 3,    4,    5, 0, 6, 7, 8,  9,
                                                  0,    0,    1,    0,    2, 0, 0, 0, 0, 1};
+    // clang-format on
     kvt_version_info info;
     char texts[5][16];
 
@@ -136,6 +139,7 @@ int main() {
     };
     const uint8_t *bytes = data.data();
     const auto len = static_cast<int32_t>(block);
+    // clang-format off
     std::vector<Operation> operations = {
         {"floor: copy and clear, 1024 bytes", no_floor, floor_of(source_1024, target_1024)},
         {"floor: copy and clear, 576 bytes", no_floor, floor_of(source_576, target_576)},
@@ -192,6 +196,7 @@ int main() {
          },
         },
     };
+    // clang-format on
 
     const UdpRoundTrip udp;
     const int plain_round_trip = static_cast<int>(operations.size());

@@ -25,10 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 15;
-constexpr int kOpensPerRound = 40;
-constexpr int kListRuns = 7;
-constexpr int kCounts[] = {1, 8, 32};
+constexpr int round_count = 15;
+constexpr int opens_per_round = 40;
+constexpr int list_runs = 7;
+constexpr int device_counts[] = {1, 8, 32};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -75,7 +75,7 @@ std::string serial_at(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::Prod
 
 // Returns the raw open-and-claim time in microseconds, the emulator's cost of reaching one device.
 double bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductId> &ids,
-                const std::vector<std::string> &serials) {
+                  const std::vector<std::string> &serials) {
     libusb_context *context = nullptr;
     if (libusb_init(&context) != 0) fail("libusb_init failed");
     libusb_device **list = nullptr;
@@ -110,17 +110,18 @@ double bench_open(kvt_emu::Testbed &testbed, const std::vector<kvt_emu::ProductI
     };
 
     std::vector<double> ours, raw, raw_claim;
-    for (int round = 0; round < kRounds; ++round) {
-        ours.push_back(time_round(by_serial, kOpensPerRound));
-        raw.push_back(time_round(raw_open, kOpensPerRound));
-        raw_claim.push_back(time_round(raw_open_claim, kOpensPerRound));
+    for (int round = 0; round < round_count; ++round) {
+        ours.push_back(time_round(by_serial, opens_per_round));
+        raw.push_back(time_round(raw_open, opens_per_round));
+        raw_claim.push_back(time_round(raw_open_claim, opens_per_round));
     }
     const double ours_us = median(ours);
     const double raw_us = median(raw);
     const double claim_us = median(raw_claim);
-    std::printf("open by serial number, last of %2zu: %8.1f us | libusb open+close %7.1f us (x%.2f) | "
-                "libusb open+claim+release+close %7.1f us (x%.2f)\n",
-                ids.size(), ours_us, raw_us, ours_us / raw_us, claim_us, ours_us / claim_us);
+    std::printf(
+        "open by serial number, last of %2zu: %8.1f us | libusb open+close %7.1f us (x%.2f) | "
+        "libusb open+claim+release+close %7.1f us (x%.2f)\n",
+        ids.size(), ours_us, raw_us, ours_us / raw_us, claim_us, ours_us / claim_us);
     libusb_free_device_list(list, 1);
     libusb_exit(context);
     return claim_us;
@@ -152,7 +153,7 @@ int main() {
 
     std::vector<double> list_ms;
     std::vector<double> raw_claim_us;
-    for (const int n : kCounts) {
+    for (const int n : device_counts) {
         std::vector<kvt_emu::ProductId> ids;
         std::vector<std::string> serials;
         for (int i = 0; i < n; ++i) {
@@ -164,7 +165,7 @@ int main() {
         raw_claim_us.push_back(bench_open(testbed, ids, serials));
 
         std::vector<double> runs;
-        for (int run = 0; run < kListRuns; ++run) runs.push_back(run_list(KVT_BENCH_KVTCTL));
+        for (int run = 0; run < list_runs; ++run) runs.push_back(run_list(KVT_BENCH_KVTCTL));
         list_ms.push_back(median(runs));
         // The emulator's own cost per request grows with the number of devices it holds (the raw
         // open above does too), so the list is also given in raw opens of that run.
@@ -173,8 +174,8 @@ int main() {
         testbed.unplug_all();
     }
     // Linear growth: the cost each further device adds is the same from 1 to 8 as from 8 to 32.
-    const double per_device_low = (list_ms[1] - list_ms[0]) / (kCounts[1] - kCounts[0]);
-    const double per_device_high = (list_ms[2] - list_ms[1]) / (kCounts[2] - kCounts[1]);
+    const double per_device_low = (list_ms[1] - list_ms[0]) / (device_counts[1] - device_counts[0]);
+    const double per_device_high = (list_ms[2] - list_ms[1]) / (device_counts[2] - device_counts[1]);
     std::printf("kvtctl list, ms per added device: 1->8 %.2f, 8->32 %.2f (x%.2f; 1.00 is linear)\n", per_device_low,
                 per_device_high, per_device_high / per_device_low);
     kvt_comm_cleanup();

@@ -63,7 +63,7 @@ int main(int argc, char **argv) {
     }
 
     if (status == KVT_OK) status = kvt_model_create_sn_handle(serial, &chip);
-    if (status == KVT_OK) status = kvt_tp7704_rtice_open(chip);  /* loads the chip SDK the first time */
+    if (status == KVT_OK) status = kvt_tp7704_rtice_open(chip); /* loads the chip SDK the first time */
     opened = status == KVT_OK;
     if (status == KVT_OK) status = kvt_tp7704_rtice_get_hdmirx_timing(chip, &timing);
     if (status == KVT_OK) status = kvt_tp7704_rtice_get_edid_flash_name_list(chip, names);

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     if (decoded.monitor_name.has_value()) FUZZ_REQUIRE(decoded.monitor_name->size() <= 13);
-    for (const edid::DetailedTiming &timing : decoded.detailed_timings) FUZZ_REQUIRE(!edid::mode_text(timing.mode).empty());
+    for (const edid::DetailedTiming &timing : decoded.detailed_timings)
+        FUZZ_REQUIRE(!edid::mode_text(timing.mode).empty());
     return 0;
 }

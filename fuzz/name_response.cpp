@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto name_size = input.ConsumeIntegralInRange<int32_t>(1, 40);
     const std::vector<uint8_t> response = input.ConsumeRemainingBytes<uint8_t>();
     std::vector<char> name(static_cast<size_t>(name_size), 'x');
-    const kvt_status status = kvt_usb_parse_get_device_name_response(response.data(), response.size(),
-                                                                     name.data(), name_size);
+    const kvt_status status =
+        kvt_usb_parse_get_device_name_response(response.data(), response.size(), name.data(), name_size);
     if (status != KVT_OK) {
         FUZZ_REQUIRE(status == KVT_ERR_BAD_RESPONSE || status == KVT_ERR_INVALID_PARAM);
         FUZZ_REQUIRE(name[0] == 'x');

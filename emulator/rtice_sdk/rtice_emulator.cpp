@@ -30,8 +30,8 @@ EMU_EXPORT void emu_rtice_short_flash_reads(int32_t times, int32_t bytes);
 
 namespace {
 
-constexpr uint32_t kStateMagic = 0x4B564543;  // file tag, followed by the state's size
-constexpr std::size_t kNameListSize = 384;
+constexpr uint32_t state_magic = 0x4B564543;  // file tag, followed by the state's size
+constexpr std::size_t name_list_size = 384;
 
 struct Forced {
     int32_t result;
@@ -46,8 +46,8 @@ struct Emulator {
     std::vector<std::string> accepted;  // empty: any serial number
     int32_t set_port_failures = 0;
     int32_t set_port_failure_result = 0;
-    int32_t short_flash_reads = 0;        // flash table reads still to come short
-    int32_t short_flash_read_bytes = 0;   // bytes each of them delivers
+    int32_t short_flash_reads = 0;       // flash table reads still to come short
+    int32_t short_flash_read_bytes = 0;  // bytes each of them delivers
     std::map<std::string, Forced> forced;
     std::string journal;
 };
@@ -75,14 +75,14 @@ void factory_edid(uint8_t *edid) {
     static const uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     std::memset(edid, 0, 256);
     std::memcpy(edid, header, sizeof header);
-    edid[8] = 0x2C;   // manufacturer "KVT"
+    edid[8] = 0x2C;  // manufacturer "KVT"
     edid[9] = 0xD4;
     edid[10] = 0x04;  // product code 7704
     edid[11] = 0x77;
-    edid[18] = 1;     // EDID 1.4
+    edid[18] = 1;  // EDID 1.4
     edid[19] = 4;
-    edid[126] = 1;    // one extension block
-    edid[128] = 0x02; // CTA extension
+    edid[126] = 1;     // one extension block
+    edid[128] = 0x02;  // CTA extension
     edid[129] = 0x03;
     for (int block = 0; block < 2; ++block) {
         uint32_t sum = 0;
@@ -110,7 +110,7 @@ void factory_chip(emu_rtice_chip &chip) {
     names[0] = 0xA5;
     names[1] = 0x01;
     std::memcpy(names + 3, "Factory 4K", 10);
-    seal_block(names, kNameListSize);
+    seal_block(names, name_list_size);
     // Configuration block with the factory configuration record 0, 0.
     chip.customer_area[0] = 0xA5;
     chip.customer_area[1] = 0x01;
@@ -123,6 +123,7 @@ void factory_chip(emu_rtice_chip &chip) {
     std::strcpy(chip.uac_in_name, "EMU 4K Audio In");
     std::strcpy(chip.customer_version, "EMU-7704 v1.0.0");
     // 3840x2160 progressive at 60.00 Hz, RGB 8 bit, full range, HDMI, HDCP off.
+    // clang-format off
     static const uint8_t timing[40] = {
         0x00, 0x00,                                      // flags, VRR type
         0xCA, 0x08, 0x30, 0x11, 0x70, 0x08, 0x00, 0x0F,  // v_total 2250, h_total 4400, 2160, 3840
@@ -133,6 +134,7 @@ void factory_chip(emu_rtice_chip &chip) {
         0x00, 0x00,
         0x80, 0xF0, 0xFA, 0x02, 0x00, 0x00, 0x00, 0x00,  // pixel clock 50000000, 0
     };
+    // clang-format on
     std::memcpy(chip.raw_timing, timing, sizeof timing);
 }
 
@@ -140,7 +142,7 @@ void save_chip() {
     const char *path = state_file();
     if (path == nullptr) return;
     if (std::FILE *file = std::fopen(path, "wb")) {
-        const uint32_t header[2] = {kStateMagic, static_cast<uint32_t>(sizeof(emu_rtice_chip))};
+        const uint32_t header[2] = {state_magic, static_cast<uint32_t>(sizeof(emu_rtice_chip))};
         std::fwrite(header, sizeof header, 1, file);
         std::fwrite(&emu().chip, sizeof(emu_rtice_chip), 1, file);
         std::fclose(file);
@@ -154,7 +156,7 @@ bool load_chip() {
     if (file == nullptr) return false;
     uint32_t header[2] = {};
     emu_rtice_chip chip{};
-    const bool ok = std::fread(header, sizeof header, 1, file) == 1 && header[0] == kStateMagic &&
+    const bool ok = std::fread(header, sizeof header, 1, file) == 1 && header[0] == state_magic &&
                     header[1] == sizeof(emu_rtice_chip) && std::fread(&chip, sizeof chip, 1, file) == 1;
     std::fclose(file);
     if (ok) emu().chip = chip;
@@ -234,8 +236,8 @@ std::string args(std::initializer_list<long long> values) {
 }
 
 // What the feature entry points give while no port is open.
-constexpr int32_t kClosedZeroRule = EMU_RTICE_ERR_PORT_CLOSED;
-constexpr int32_t kClosedNonZeroRule = 0;
+constexpr int32_t closed_zero_rule = EMU_RTICE_ERR_PORT_CLOSED;
+constexpr int32_t closed_non_zero_rule = 0;
 
 // Bounded text copy as a device would do it: up to size bytes, terminated only if room is left.
 void copy_text(char *text, int32_t size, const char *source) {
@@ -243,12 +245,11 @@ void copy_text(char *text, int32_t size, const char *source) {
     std::strncpy(text, source, static_cast<std::size_t>(size));
 }
 
-
 // The scalar settings: read into the caller's variable, or set from a value, with the port open.
 template <typename T>
 int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
     if (const auto forced = enter(entry)) return *forced;
-    if (!emu().port_open) return kClosedZeroRule;
+    if (!emu().port_open) return closed_zero_rule;
     *out = emu().chip.*field;
     return 0;
 }
@@ -256,7 +257,7 @@ int32_t get_setting(const char *entry, T *out, T emu_rtice_chip::*field) {
 template <typename T>
 int32_t set_setting(const char *entry, T value, T emu_rtice_chip::*field) {
     if (const auto forced = enter(entry, args({static_cast<long long>(value)}))) return *forced;
-    if (!emu().port_open) return kClosedZeroRule;
+    if (!emu().port_open) return closed_zero_rule;
     emu().chip.*field = value;
     save_chip();
     return 0;
@@ -266,7 +267,7 @@ int32_t set_setting(const char *entry, T value, T emu_rtice_chip::*field) {
 int32_t get_name(const char *entry, char *text, int32_t size, const char *name, int32_t success,
                  int32_t *result_len = nullptr) {
     if (const auto forced = enter(entry, args({size}))) return *forced;
-    if (!emu().port_open) return success == 0 ? kClosedZeroRule : kClosedNonZeroRule;
+    if (!emu().port_open) return success == 0 ? closed_zero_rule : closed_non_zero_rule;
     copy_text(text, size, name);
     if (result_len != nullptr) *result_len = static_cast<int32_t>(std::strlen(name));
     return success;
@@ -274,7 +275,7 @@ int32_t get_name(const char *entry, char *text, int32_t size, const char *name, 
 
 }  // namespace
 
-#define EMU_ENTER(...)                                               \
+#define EMU_ENTER(...) \
     if (const auto forced_ = enter(__VA_ARGS__)) return *forced_;
 
 #define EMU_NEED_PORT(closed_result) \
@@ -340,7 +341,7 @@ int32_t closePort(void) {
 #ifndef EMU_OMIT_AT2_Get_Customer_Ver_Example
 int32_t AT2_Get_Customer_Ver_Example(char *text128) {
     EMU_ENTER("AT2_Get_Customer_Ver_Example");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(text128, emu().chip.customer_version, sizeof emu().chip.customer_version);
     return 0;
 }
@@ -379,7 +380,7 @@ int32_t AT_UAC_Get_UAC_IN_Name(char *text, int32_t size) {
 #ifndef EMU_OMIT_AT_HdmiRX_GetRawTimingInfo
 int32_t AT_HdmiRX_GetRawTimingInfo(uint8_t *raw40) {
     EMU_ENTER("AT_HdmiRX_GetRawTimingInfo");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(raw40, emu().chip.raw_timing, sizeof emu().chip.raw_timing);
     return 0;
 }
@@ -450,7 +451,7 @@ int32_t AT_EDID_Set_EDID_mode(uint32_t mode) {
 #ifndef EMU_OMIT_AT_Get_ColorRange
 int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
     EMU_ENTER("AT_Get_ColorRange", args({selector}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     *range = emu().chip.color_range[selector];
     return 0;
 }
@@ -459,7 +460,7 @@ int32_t AT_Get_ColorRange(uint8_t selector, uint8_t *range) {
 #ifndef EMU_OMIT_AT_Set_ColorRange
 int32_t AT_Set_ColorRange(emu_rtice_color_range cmd) {
     EMU_ENTER("AT_Set_ColorRange", args({cmd.selector, cmd.range}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     emu().chip.color_range[cmd.selector] = cmd.range;
     save_chip();
     return 0;
@@ -469,7 +470,7 @@ int32_t AT_Set_ColorRange(emu_rtice_color_range cmd) {
 #ifndef EMU_OMIT_AT_EDID_DDC_Get_RX_table
 int32_t AT_EDID_DDC_Get_RX_table(int32_t size, uint8_t *edid) {
     EMU_ENTER("AT_EDID_DDC_Get_RX_table", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     std::memcpy(edid, emu().chip.ddc_rx, static_cast<std::size_t>(size));
     return 0;
@@ -479,7 +480,7 @@ int32_t AT_EDID_DDC_Get_RX_table(int32_t size, uint8_t *edid) {
 #ifndef EMU_OMIT_AT_EDID_DDC_Set_RX_table
 int32_t AT_EDID_DDC_Set_RX_table(int32_t size, const uint8_t *edid) {
     EMU_ENTER("AT_EDID_DDC_Set_RX_table", args({size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (size <= 0 || size > EMU_RTICE_TABLE_SIZE || size % 128 != 0) return 2;
     std::memset(emu().chip.ddc_rx, 0, sizeof emu().chip.ddc_rx);
     std::memcpy(emu().chip.ddc_rx, edid, static_cast<std::size_t>(size));
@@ -491,7 +492,7 @@ int32_t AT_EDID_DDC_Set_RX_table(int32_t size, const uint8_t *edid) {
 #ifndef EMU_OMIT_AT_EDID_Flash_Get_table
 int32_t AT_EDID_Flash_Get_table(uint8_t table, uint8_t *data, int32_t size) {
     EMU_ENTER("AT_EDID_Flash_Get_table", args({table, size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (table >= EMU_RTICE_FLASH_TABLES || size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     Emulator &e = emu();
     int32_t delivered = size;
@@ -508,7 +509,7 @@ int32_t AT_EDID_Flash_Get_table(uint8_t table, uint8_t *data, int32_t size) {
 #ifndef EMU_OMIT_AT_EDID_Flash_Set_table
 int32_t AT_EDID_Flash_Set_table(uint8_t table, const uint8_t *data, int32_t size) {
     EMU_ENTER("AT_EDID_Flash_Set_table", args({table, size}));
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     if (table >= EMU_RTICE_FLASH_TABLES || size <= 0 || size > EMU_RTICE_TABLE_SIZE) return 2;
     std::memset(emu().chip.flash[table], 0, EMU_RTICE_TABLE_SIZE);
     std::memcpy(emu().chip.flash[table], data, static_cast<std::size_t>(size));
@@ -532,7 +533,7 @@ int32_t AT_EDID_Flash_Set_Default_table(uint8_t table) {
 #ifndef EMU_OMIT_AT_Flash_Get_CustomerProprietary
 int32_t AT_Flash_Get_CustomerProprietary(uint8_t *area32) {
     EMU_ENTER("AT_Flash_Get_CustomerProprietary");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(area32, emu().chip.customer_area, sizeof emu().chip.customer_area);
     return 0;
 }
@@ -541,7 +542,7 @@ int32_t AT_Flash_Get_CustomerProprietary(uint8_t *area32) {
 #ifndef EMU_OMIT_AT_Flash_Set_CustomerProprietary
 int32_t AT_Flash_Set_CustomerProprietary(const uint8_t *area32) {
     EMU_ENTER("AT_Flash_Set_CustomerProprietary");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     std::memcpy(emu().chip.customer_area, area32, sizeof emu().chip.customer_area);
     save_chip();
     return 0;
@@ -551,7 +552,7 @@ int32_t AT_Flash_Set_CustomerProprietary(const uint8_t *area32) {
 #ifndef EMU_OMIT_AT_RestoreToDefault
 int32_t AT_RestoreToDefault(void) {
     EMU_ENTER("AT_RestoreToDefault");
-    EMU_NEED_PORT(kClosedZeroRule);
+    EMU_NEED_PORT(closed_zero_rule);
     // Settings return to their factory values; the flash tables and the customer area stay.
     factory_settings(emu().chip);
     save_chip();
@@ -596,8 +597,8 @@ namespace {
 // Bounded copy of a text into a test's buffer; returns the text's whole length.
 int32_t copy_out(const std::string &text, char *buffer, int32_t size) {
     if (buffer != nullptr && size > 0) {
-        const std::size_t count = text.size() < static_cast<std::size_t>(size) - 1 ? text.size()
-                                                                                    : static_cast<std::size_t>(size) - 1;
+        const std::size_t count =
+            text.size() < static_cast<std::size_t>(size) - 1 ? text.size() : static_cast<std::size_t>(size) - 1;
         std::memcpy(buffer, text.data(), count);
         buffer[count] = '\0';
     }

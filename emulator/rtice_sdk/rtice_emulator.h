@@ -22,24 +22,24 @@ extern "C" {
 
 /* What the chip keeps. Tests may read and change it in place (then emu_rtice_save to persist). */
 typedef struct emu_rtice_chip {
-    uint8_t  flash[EMU_RTICE_FLASH_TABLES][EMU_RTICE_TABLE_SIZE]; /* 0-5 EDIDs, 6 the name list */
-    uint8_t  ddc_rx[EMU_RTICE_TABLE_SIZE];
-    uint8_t  customer_area[32];
-    uint8_t  raw_timing[40];
-    uint8_t  default_table;
-    uint8_t  color_range[256];                                   /* per selector */
-    uint8_t  reserved;
-    int16_t  hdmidprx_gain;
-    int16_t  uac_gain;
+    uint8_t flash[EMU_RTICE_FLASH_TABLES][EMU_RTICE_TABLE_SIZE]; /* 0-5 EDIDs, 6 the name list */
+    uint8_t ddc_rx[EMU_RTICE_TABLE_SIZE];
+    uint8_t customer_area[32];
+    uint8_t raw_timing[40];
+    uint8_t default_table;
+    uint8_t color_range[256]; /* per selector */
+    uint8_t reserved;
+    int16_t hdmidprx_gain;
+    int16_t uac_gain;
     uint16_t i2sout_mixer;
     uint16_t uacout2_mixer;
     uint32_t edid_mode;
-    char     usb_iproduct[EMU_RTICE_TEXT_SIZE];
-    char     uvc_name[EMU_RTICE_TEXT_SIZE];
-    char     uac_name[EMU_RTICE_TEXT_SIZE];
-    char     uac_out2_name[EMU_RTICE_TEXT_SIZE];
-    char     uac_in_name[EMU_RTICE_TEXT_SIZE];
-    char     customer_version[128];                              /* may fill all 128 bytes */
+    char usb_iproduct[EMU_RTICE_TEXT_SIZE];
+    char uvc_name[EMU_RTICE_TEXT_SIZE];
+    char uac_name[EMU_RTICE_TEXT_SIZE];
+    char uac_out2_name[EMU_RTICE_TEXT_SIZE];
+    char uac_in_name[EMU_RTICE_TEXT_SIZE];
+    char customer_version[128]; /* may fill all 128 bytes */
 } emu_rtice_chip;
 
 /* Result the emulated entry points give when no port is open (those whose success is non-zero

@@ -6,7 +6,7 @@
 #include "model/model_layer.h"
 
 struct kvt_app {
-    kvt_usb_device *device;    // open device while connected, else null
+    kvt_usb_device *device;  // open device while connected, else null
     kvt_app_device_callback device_callback;
     kvt_app_data_callback data_callback;  // stored only
     void *device_user_data;
@@ -79,8 +79,7 @@ void kvt_app_destroy(kvt_app *app) {
     kvt_free(app);
 }
 
-void kvt_app_set_device_callback(kvt_app *app, kvt_app_device_callback callback,
-                                 void *user_data) {
+void kvt_app_set_device_callback(kvt_app *app, kvt_app_device_callback callback, void *user_data) {
     if (app == nullptr) return;
     app->device_callback = callback;
     app->device_user_data = user_data;
@@ -116,9 +115,7 @@ void kvt_app_disconnect(kvt_app *app) {
     app->connected = 0;
 }
 
-int32_t kvt_app_is_connected(const kvt_app *app) {
-    return app != nullptr && app->connected != 0 ? 1 : 0;
-}
+int32_t kvt_app_is_connected(const kvt_app *app) { return app != nullptr && app->connected != 0 ? 1 : 0; }
 
 kvt_status kvt_app_send(kvt_app *app, const uint8_t *data, int32_t len) {
     if (app == nullptr || data == nullptr || len <= 0) return KVT_ERR_INVALID_PARAM;

@@ -59,9 +59,7 @@ struct FoldConstants {
 
 // CRC-16 keeps the first byte in the top bits: loads reverse the byte order. The products of a
 // 64-bit half and a 16-bit constant have at most 79 bits, so a fold needs no further shift.
-constexpr FoldConstants crc16_fold(unsigned distance) {
-    return {crc16_x_pow(distance + 64), crc16_x_pow(distance)};
-}
+constexpr FoldConstants crc16_fold(unsigned distance) { return {crc16_x_pow(distance + 64), crc16_x_pow(distance)}; }
 // Reflected CRC-32 keeps the first byte in the low bits: loads keep the byte order. The product
 // of two reflected values is the reflection of the product shifted by one bit; a reflected 32-bit
 // constant puts it 33 bits further, which the exponent takes back.
@@ -83,8 +81,8 @@ KVT_CLMUL_TARGET inline __m128i as_vector(FoldConstants constants) {
 // in; load reads 16 bytes in the CRC's bit order. Returns the value and leaves data and len at
 // the tail of fewer than 16 bytes.
 template <typename Load>
-KVT_CLMUL_TARGET inline __m128i fold_all(const std::uint8_t *&data, std::size_t &len, __m128i start,
-                                         Load load, FoldConstants by_step, FoldConstants by_lane) {
+KVT_CLMUL_TARGET inline __m128i fold_all(const std::uint8_t *&data, std::size_t &len, __m128i start, Load load,
+                                         FoldConstants by_step, FoldConstants by_lane) {
     // Four lanes in named registers: an array would go through memory on every step.
     __m128i lane0 = _mm_xor_si128(load(data), start);
     __m128i lane1 = load(data + lane_bytes);
@@ -134,9 +132,8 @@ KVT_CLMUL_TARGET std::uint16_t crc16_by_clmul(std::uint16_t crc, const std::uint
 }
 
 KVT_CLMUL_TARGET std::uint32_t crc32_by_clmul(std::uint32_t crc, const std::uint8_t *data, std::size_t len) {
-    const auto load = [](const std::uint8_t *at) KVT_CLMUL_TARGET {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    };
+    const auto load = [](const std::uint8_t *at)
+                          KVT_CLMUL_TARGET { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); };
     const __m128i start = _mm_cvtsi32_si128(static_cast<int>(crc));
     const __m128i value = fold_all(data, len, start, load, crc32_fold(step_bytes * 8), crc32_fold(lane_bits));
     alignas(16) std::uint8_t folded[lane_bytes];

@@ -66,9 +66,8 @@ std::uint16_t crc16_by_table(std::uint16_t crc, const std::uint8_t *data, std::s
     const auto &t = crc16_tables;
     for (; len >= 8; len -= 8, data += 8) {
         // The register meets the first two bytes; every byte then stands k bytes from the end.
-        crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFFU)] ^
-                                         t[5][data[2]] ^ t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^
-                                         t[1][data[6]] ^ t[0][data[7]]);
+        crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFFU)] ^ t[5][data[2]] ^
+                                         t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
     }
     for (; len > 0; --len, ++data) crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *data]);
     return crc;

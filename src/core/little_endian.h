@@ -15,13 +15,10 @@ inline void store_le32(std::uint8_t *at, std::uint32_t value) {
     store_le16(at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-inline std::uint16_t load_le16(const std::uint8_t *at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
+inline std::uint16_t load_le16(const std::uint8_t *at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 
 inline std::uint32_t load_le32(const std::uint8_t *at) {
-    return static_cast<std::uint32_t>(load_le16(at)) |
-           (static_cast<std::uint32_t>(load_le16(at + 2)) << 16);
+    return static_cast<std::uint32_t>(load_le16(at)) | (static_cast<std::uint32_t>(load_le16(at + 2)) << 16);
 }
 
 }  // namespace kvt

@@ -7,7 +7,7 @@
 
 namespace kvt {
 
-struct clock_layer {
+struct ClockLayer {
     // Wall clock as 100-nanosecond intervals since 1 January 1601 00:00 UTC.
     std::uint64_t (*filetime_now)();
     // Blocks the calling thread for at least ms milliseconds.
@@ -15,10 +15,10 @@ struct clock_layer {
 };
 
 // The platform's own clock (GetSystemTimeAsFileTime and Sleep, or clock_gettime and nanosleep).
-const clock_layer &platform_clock_layer();
+const ClockLayer &platform_clock_layer();
 
 // The clock the library reads and sleeps by: the platform's, unless a substitute was put in its
 // place.
-using clock_seam = platform_seam<clock_layer, &platform_clock_layer>;
+using ClockSeam = PlatformSeam<ClockLayer, &platform_clock_layer>;
 
 }  // namespace kvt

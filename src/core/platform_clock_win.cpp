@@ -13,10 +13,10 @@ std::uint64_t filetime_now() {
 
 void sleep_ms(std::uint32_t ms) { Sleep(ms); }
 
-constexpr clock_layer kWindowsClock{filetime_now, sleep_ms};
+constexpr ClockLayer windows_clock{filetime_now, sleep_ms};
 
 }  // namespace
 
-const clock_layer &platform_clock_layer() { return kWindowsClock; }
+const ClockLayer &platform_clock_layer() { return windows_clock; }
 
 }  // namespace kvt

@@ -11,20 +11,20 @@ namespace kvt {
 // A failure the operating system reported to a platform table, as the system's own number
 // (GetLastError, errno, a start function's result). Portable code writes it into diagnostic
 // lines and decides nothing by it; 0 stands for no failure.
-struct platform_error {
+struct PlatformError {
     unsigned long code = 0;
 
     // The number shown for an allocation that failed inside a platform table: Windows' own code
     // for it, so that both platforms report it alike.
-    static constexpr platform_error out_of_memory() { return {8}; }
+    static constexpr PlatformError out_of_memory() { return {8}; }
     explicit operator bool() const { return code != 0; }
 };
 
-// The table in use for one seam: the platform's (given by platform()), or a substitute.
-template <typename Table, const Table &(*platform)()>
-class platform_seam {
+// The table in use for one seam: the platform's (given by Platform()), or a substitute.
+template <typename Table, const Table &(*Platform)()>
+class PlatformSeam {
 public:
-    static const Table &in_use() { return substitute_ != nullptr ? *substitute_ : platform(); }
+    static const Table &in_use() { return substitute_ != nullptr ? *substitute_ : Platform(); }
     // Puts a substitute in place of the platform's table; null restores the platform's.
     static void substitute(const Table *table) { substitute_ = table; }
 

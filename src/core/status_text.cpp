@@ -3,7 +3,7 @@
 
 namespace {
 
-const char kUnknown[] = "Unknown";
+const char unknown_text[] = "Unknown";
 
 }  // namespace
 
@@ -15,7 +15,7 @@ const char *kvt_status_name(kvt_status status) {
     case name: return #name;
         KVT_STATUS_LIST(KVT_STATUS_NAME_CASE)
 #undef KVT_STATUS_NAME_CASE
-        default: return kUnknown;
+        default: return unknown_text;
     }
 }
 
@@ -25,7 +25,7 @@ const char *kvt_status_text(kvt_status status) {
     case name: return text;
         KVT_STATUS_LIST(KVT_STATUS_TEXT_CASE)
 #undef KVT_STATUS_TEXT_CASE
-        default: return kUnknown;
+        default: return unknown_text;
     }
 }
 

@@ -69,8 +69,8 @@ char *kvt_strdup(const char *src) {
     return copy;
 }
 
-uint64_t kvt_get_time_ms(void) { return kvt::clock_seam::in_use().filetime_now() / 10000U; }
+uint64_t kvt_get_time_ms(void) { return kvt::ClockSeam::in_use().filetime_now() / 10000U; }
 
-void kvt_sleep_ms(uint32_t ms) { kvt::clock_seam::in_use().sleep_ms(ms); }
+void kvt_sleep_ms(uint32_t ms) { kvt::ClockSeam::in_use().sleep_ms(ms); }
 
 }  // extern "C"

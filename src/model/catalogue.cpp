@@ -19,10 +19,12 @@ struct DetectionKey {
 
 // Tested in this order; the first key found wins. "4k hdmi usb" is the generic phrase by which
 // the capture model reports itself when its product string lacks the model word.
+// clang-format off
 constexpr std::array<DetectionKey, 12> detection_keys = {{
     {"rim05", 1},  {"kx3401", 2}, {"kx3510", 3}, {"kx4606", 4}, {"kx4616", 5},      {"kx8850", 6},
     {"kx8862", 7}, {"kd2594", 8}, {"heron", 9},  {"q4k", 9},    {"tp7704", 10},     {"4k hdmi usb", 10},
 }};
+// clang-format on
 
 // Only this many leading characters of a product string are examined.
 constexpr std::size_t examined_chars = 127;
@@ -51,8 +53,7 @@ kvt_model_type kvt_model_detect_type(const char *product) {
 kvt_status kvt_model_get_type_name(kvt_model_type type, char *buf, int32_t buf_size) {
     if (buf == nullptr || buf_size <= 0) return KVT_ERR_INVALID_PARAM;
     const bool known = type >= 0 && static_cast<std::size_t>(type) < kvt::display_names.size();
-    kvt_strncpy(buf, kvt::display_names[known ? static_cast<std::size_t>(type) : 0],
-                static_cast<size_t>(buf_size));
+    kvt_strncpy(buf, kvt::display_names[known ? static_cast<std::size_t>(type) : 0], static_cast<size_t>(buf_size));
     return KVT_OK;
 }
 

@@ -28,8 +28,7 @@ kvt_model_handle *model_handle_allocate(kvt_usb_device *device, uint32_t param_c
 
 namespace {
 
-kvt_status copy_handle_text(const kvt_model_handle *handle, const char *text, char *buf,
-                            int32_t buf_size) {
+kvt_status copy_handle_text(const kvt_model_handle *handle, const char *text, char *buf, int32_t buf_size) {
     if (handle == nullptr || buf == nullptr || buf_size <= 0) return KVT_ERR_INVALID_PARAM;
     if (handle->valid == 0) return KVT_ERR_NOT_READY;
     kvt_strncpy(buf, text, static_cast<size_t>(buf_size));
@@ -76,8 +75,7 @@ kvt_status kvt_model_set_param(kvt_model_handle *handle, uint32_t index, uint32_
     return KVT_OK;
 }
 
-kvt_status kvt_model_get_param_info(const kvt_model_handle *handle, uint32_t index,
-                                    kvt_model_param_info *info) {
+kvt_status kvt_model_get_param_info(const kvt_model_handle *handle, uint32_t index, kvt_model_param_info *info) {
     if (handle == nullptr || info == nullptr) return KVT_ERR_INVALID_PARAM;
     const kvt_status status = check_param_index(handle, index);
     if (status != KVT_OK) return status;
@@ -92,13 +90,12 @@ kvt_status kvt_model_get_param_info(const kvt_model_handle *handle, uint32_t ind
 kvt_status kvt_model_refresh(kvt_model_handle *handle) { return check_handle(handle); }
 kvt_status kvt_model_save(kvt_model_handle *handle) { return check_handle(handle); }
 
-kvt_status kvt_model_send_usb_cmd(kvt_model_handle *handle, uint8_t command,
-                                  const uint8_t *payload, uint16_t payload_len, uint8_t *response,
-                                  int32_t *response_len, uint32_t timeout_ms) {
+kvt_status kvt_model_send_usb_cmd(kvt_model_handle *handle, uint8_t command, const uint8_t *payload,
+                                  uint16_t payload_len, uint8_t *response, int32_t *response_len, uint32_t timeout_ms) {
     // A larger payload would make a frame longer than the buffer it is built in; a length without
     // its bytes would send whatever the frame buffer happened to hold.
-    if (handle == nullptr || response == nullptr || response_len == nullptr ||
-        payload_len > KVT_MODEL_PAYLOAD_MAX || (payload == nullptr && payload_len != 0)) {
+    if (handle == nullptr || response == nullptr || response_len == nullptr || payload_len > KVT_MODEL_PAYLOAD_MAX ||
+        (payload == nullptr && payload_len != 0)) {
         return KVT_ERR_INVALID_PARAM;
     }
     if (handle->valid == 0 || handle->device == nullptr) return KVT_ERR_NOT_READY;

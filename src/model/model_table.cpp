@@ -12,12 +12,10 @@ bool g_initialised = false;
 kvt_model_entry g_table[KVT_MODEL_TABLE_SIZE];
 int32_t g_table_count = 0;
 
-const kvt_model_entry *find_by_serial(const kvt_model_entry *entries, int32_t count,
-                                      const char *serial) {
+const kvt_model_entry *find_by_serial(const kvt_model_entry *entries, int32_t count, const char *serial) {
     for (int32_t i = 0; i < count; ++i) {
         const kvt_device_info &info = entries[i].info;
-        if (std::strcmp(info.usb_serial, serial) == 0 ||
-            std::strcmp(info.serial_number, serial) == 0) {
+        if (std::strcmp(info.usb_serial, serial) == 0 || std::strcmp(info.serial_number, serial) == 0) {
             return &entries[i];
         }
     }

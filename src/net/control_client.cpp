@@ -5,29 +5,29 @@
 namespace {
 
 // Whether the control client layer is initialised in this process.
-bool client_layer_ready = false;
+bool g_client_layer_ready = false;
 
 }  // namespace
 
 extern "C" {
 
 KVT_API kvt_status kvt_ccp_init(void) {
-    if (client_layer_ready) return KVT_OK;
+    if (g_client_layer_ready) return KVT_OK;
     const kvt_status started = kvt_udp_phy_init();
     if (started != KVT_OK) return started;
-    client_layer_ready = true;
+    g_client_layer_ready = true;
     return KVT_OK;
 }
 
 KVT_API void kvt_ccp_cleanup(void) {
-    if (!client_layer_ready) return;
+    if (!g_client_layer_ready) return;
     kvt_udp_phy_cleanup();
-    client_layer_ready = false;
+    g_client_layer_ready = false;
 }
 
 KVT_API kvt_status kvt_ccp_create(const void * /*reserved*/, kvt_ccp **out_client) {
     if (out_client == nullptr) return KVT_ERR_INVALID_PARAM;
-    if (!client_layer_ready) return KVT_ERR_NOT_READY;
+    if (!g_client_layer_ready) return KVT_ERR_NOT_READY;
     auto *client = static_cast<kvt_ccp *>(kvt_calloc(1, sizeof(kvt_ccp)));
     if (client == nullptr) return KVT_ERR_NO_MEMORY;
     *out_client = client;
@@ -41,8 +41,7 @@ KVT_API void kvt_ccp_destroy(kvt_ccp *client) {
     kvt_free(client);
 }
 
-KVT_API kvt_status kvt_ccp_send_command(kvt_ccp *client, int32_t /*command*/, const void * /*data*/,
-                                        int32_t /*len*/) {
+KVT_API kvt_status kvt_ccp_send_command(kvt_ccp *client, int32_t /*command*/, const void * /*data*/, int32_t /*len*/) {
     if (client == nullptr) return KVT_ERR_INVALID_PARAM;
     return client->connected ? KVT_OK : KVT_ERR_NOT_READY;
 }

@@ -43,8 +43,8 @@ extern "C" {
 
 void kvt_packet_init(void) {}
 
-kvt_status kvt_packet_pack(uint32_t command, const uint8_t *payload, int32_t payload_len,
-                           uint8_t *out, int32_t *out_len, uint16_t sequence) {
+kvt_status kvt_packet_pack(uint32_t command, const uint8_t *payload, int32_t payload_len, uint8_t *out,
+                           int32_t *out_len, uint16_t sequence) {
     if (out == nullptr || out_len == nullptr || payload_len < 0 || payload_len > kvt::max_payload ||
         *out_len < payload_len + kvt::header_size) {
         return KVT_ERR_INVALID_PARAM;
@@ -52,9 +52,12 @@ kvt_status kvt_packet_pack(uint32_t command, const uint8_t *payload, int32_t pay
     // A length with no bytes behind it would send whatever the buffer held as payload.
     if (payload == nullptr && payload_len > 0) return KVT_ERR_INVALID_PARAM;
 
-    kvt_packet_header header{{kvt::sync0, kvt::sync1}, kvt::packet_version,
-                             static_cast<uint8_t>(command & 0xFFU), static_cast<uint16_t>(payload_len),
-                             sequence, 0};
+    kvt_packet_header header{{kvt::sync0, kvt::sync1},
+                             kvt::packet_version,
+                             static_cast<uint8_t>(command & 0xFFU),
+                             static_cast<uint16_t>(payload_len),
+                             sequence,
+                             0};
     if (payload_len > 0) {
         header.crc = kvt_packet_calc_crc(payload, payload_len);
         std::memcpy(out + kvt::header_size, payload, static_cast<size_t>(payload_len));
@@ -64,8 +67,8 @@ kvt_status kvt_packet_pack(uint32_t command, const uint8_t *payload, int32_t pay
     return KVT_OK;
 }
 
-kvt_status kvt_packet_unpack(const uint8_t *packet, int32_t packet_len, kvt_packet_header *header,
-                             uint8_t *payload, int32_t *payload_len) {
+kvt_status kvt_packet_unpack(const uint8_t *packet, int32_t packet_len, kvt_packet_header *header, uint8_t *payload,
+                             int32_t *payload_len) {
     if (packet == nullptr || packet_len < kvt::header_size || header == nullptr) return KVT_ERR_INVALID_PARAM;
     // The caller keeps the header even when the packet is refused below.
     *header = kvt::read_header(packet);

@@ -15,7 +15,7 @@
 
 namespace kvt {
 
-inline sockaddr_in to_socket_address(const ipv4_peer &peer) {
+inline sockaddr_in to_socket_address(const Ipv4Peer &peer) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(peer.port);
@@ -23,8 +23,8 @@ inline sockaddr_in to_socket_address(const ipv4_peer &peer) {
     return address;
 }
 
-inline ipv4_peer from_socket_address(const sockaddr_in &address) {
-    ipv4_peer peer;
+inline Ipv4Peer from_socket_address(const sockaddr_in &address) {
+    Ipv4Peer peer;
     std::memcpy(peer.address.data(), &address.sin_addr, peer.address.size());
     peer.port = ntohs(address.sin_port);
     return peer;

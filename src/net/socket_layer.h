@@ -12,19 +12,19 @@
 
 namespace kvt {
 
-// A platform socket handle; kNoSocket when opening failed.
-using socket_id = std::uintptr_t;
-inline constexpr socket_id kNoSocket = ~socket_id{0};
+// A platform socket handle; no_socket when opening failed.
+using SocketId = std::uintptr_t;
+inline constexpr SocketId no_socket = ~SocketId{0};
 
 // An IPv4 address (in network order, as written) and a UDP port in host order.
-struct ipv4_peer {
+struct Ipv4Peer {
     std::array<std::uint8_t, 4> address{};
     std::uint16_t port = 0;
 
-    friend bool operator==(const ipv4_peer &, const ipv4_peer &) = default;
+    friend bool operator==(const Ipv4Peer &, const Ipv4Peer &) = default;
 };
 
-enum class receive_outcome {
+enum class ReceiveOutcome {
     datagram,     // a whole datagram is in the buffer
     too_long,     // a datagram arrived but did not fit; its source is known, its bytes are cut
     timed_out,    // the socket's receive time-out ended without a datagram
@@ -32,25 +32,25 @@ enum class receive_outcome {
     failed,
 };
 
-struct socket_layer {
+struct SocketLayer {
     // No error when started, otherwise the platform's own result code.
-    platform_error (*start)();
+    PlatformError (*start)();
     void (*stop)();
-    // An IPv4 datagram socket for UDP, not bound; kNoSocket on failure.
-    socket_id (*open_udp)();
-    void (*close)(socket_id socket);
-    bool (*send_to)(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer);
+    // An IPv4 datagram socket for UDP, not bound; no_socket on failure.
+    SocketId (*open_udp)();
+    void (*close)(SocketId socket);
+    bool (*send_to)(SocketId socket, const std::uint8_t *data, std::int32_t length, const Ipv4Peer &peer);
     // Later receives end after timeout_ms (above 0) without data.
-    bool (*set_receive_timeout)(socket_id socket, std::uint32_t timeout_ms);
+    bool (*set_receive_timeout)(SocketId socket, std::uint32_t timeout_ms);
     // Receives one datagram into at most capacity bytes; *received is the number of bytes stored.
-    receive_outcome (*receive_from)(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
-                                    std::int32_t *received, ipv4_peer *source);
+    ReceiveOutcome (*receive_from)(SocketId socket, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
+                                   Ipv4Peer *source);
 };
 
 // The platform's own layer (Windows Sockets 2 or BSD sockets).
-const socket_layer &platform_socket_layer();
+const SocketLayer &platform_socket_layer();
 
 // The layer the endpoint goes through: the platform's, unless a substitute was put in its place.
-using socket_seam = platform_seam<socket_layer, &platform_socket_layer>;
+using SocketSeam = PlatformSeam<SocketLayer, &platform_socket_layer>;
 
 }  // namespace kvt

@@ -14,58 +14,58 @@ namespace kvt {
 namespace {
 
 // BSD sockets need no start or stop.
-platform_error start_sockets() { return {}; }
+PlatformError start_sockets() { return {}; }
 void stop_sockets() {}
 
-socket_id open_udp_socket() {
+SocketId open_udp_socket() {
     // Close-on-exec: a child process the host starts must not inherit the endpoint's socket.
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    return fd < 0 ? kNoSocket : static_cast<socket_id>(fd);
+    return fd < 0 ? no_socket : static_cast<SocketId>(fd);
 }
 
-void close_socket(socket_id socket) { ::close(static_cast<int>(socket)); }
+void close_socket(SocketId socket) { ::close(static_cast<int>(socket)); }
 
-bool send_datagram(socket_id socket, const std::uint8_t *data, std::int32_t length, const ipv4_peer &peer) {
+bool send_datagram(SocketId socket, const std::uint8_t *data, std::int32_t length, const Ipv4Peer &peer) {
     const sockaddr_in to = to_socket_address(peer);
     const ssize_t sent = ::sendto(static_cast<int>(socket), data, static_cast<std::size_t>(length), 0,
                                   reinterpret_cast<const sockaddr *>(&to), sizeof to);
     return sent >= 0;
 }
 
-bool set_timeout(socket_id socket, std::uint32_t timeout_ms) {
+bool set_timeout(SocketId socket, std::uint32_t timeout_ms) {
     timeval timeout{};
     timeout.tv_sec = static_cast<time_t>(timeout_ms / 1000U);
     timeout.tv_usec = static_cast<suseconds_t>(timeout_ms % 1000U) * 1000;
     return ::setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0;
 }
 
-receive_outcome receive_datagram(socket_id socket, std::uint8_t *buffer, std::int32_t capacity,
-                                 std::int32_t *received, ipv4_peer *source) {
+ReceiveOutcome receive_datagram(SocketId socket, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
+                                Ipv4Peer *source) {
     sockaddr_in from{};
     socklen_t from_length = sizeof from;
     // A datagram longer than the buffer is cut silently unless MSG_TRUNC asks for its real size.
-    const ssize_t size = ::recvfrom(static_cast<int>(socket), buffer, static_cast<std::size_t>(capacity),
-                                    MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &from_length);
+    const ssize_t size = ::recvfrom(static_cast<int>(socket), buffer, static_cast<std::size_t>(capacity), MSG_TRUNC,
+                                    reinterpret_cast<sockaddr *>(&from), &from_length);
     if (size < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return receive_outcome::timed_out;
-        if (errno == EINTR) return receive_outcome::interrupted;
-        return receive_outcome::failed;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return ReceiveOutcome::timed_out;
+        if (errno == EINTR) return ReceiveOutcome::interrupted;
+        return ReceiveOutcome::failed;
     }
     *source = from_socket_address(from);
     if (size > capacity) {
         *received = capacity;
-        return receive_outcome::too_long;
+        return ReceiveOutcome::too_long;
     }
     *received = static_cast<std::int32_t>(size);
-    return receive_outcome::datagram;
+    return ReceiveOutcome::datagram;
 }
 
-constexpr socket_layer kBsdSockets{
+constexpr SocketLayer bsd_sockets{
     start_sockets, stop_sockets, open_udp_socket, close_socket, send_datagram, set_timeout, receive_datagram,
 };
 
 }  // namespace
 
-const socket_layer &platform_socket_layer() { return kBsdSockets; }
+const SocketLayer &platform_socket_layer() { return bsd_sockets; }
 
 }  // namespace kvt

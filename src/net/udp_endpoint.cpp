@@ -10,32 +10,32 @@
 namespace {
 
 // Whether the socket layer has been started in this process.
-bool socket_layer_started = false;
+bool g_socket_layer_started = false;
 
 // The peer as the socket layer sees it; false when the host text is not a dotted-decimal address.
-bool peer_of(const kvt_udp &udp, kvt::ipv4_peer &peer) {
+bool peer_of(const kvt_udp &udp, kvt::Ipv4Peer &peer) {
     peer.port = udp.port;
     return kvt::parse_ipv4_text(udp.host, peer.address);
 }
 
 // The end of a receive call, when a time-out is in force.
-class receive_deadline {
+class ReceiveDeadline {
 public:
-    explicit receive_deadline(std::uint32_t timeout_ms)
-        : bounded_(timeout_ms > 0), end_(clock::now() + std::chrono::milliseconds(timeout_ms)) {}
+    explicit ReceiveDeadline(std::uint32_t timeout_ms)
+        : bounded_(timeout_ms > 0), end_(Clock::now() + std::chrono::milliseconds(timeout_ms)) {}
 
     bool bounded() const { return bounded_; }
 
     // Whole milliseconds left, rounded up so that a wait never ends early; 0 once it has passed.
     std::uint32_t remaining_ms() const {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end_ - Clock::now()).count();
         return left > 0 ? static_cast<std::uint32_t>(left) : 0U;
     }
 
 private:
-    using clock = std::chrono::steady_clock;
+    using Clock = std::chrono::steady_clock;
     bool bounded_;
-    clock::time_point end_;
+    Clock::time_point end_;
 };
 
 kvt_status receive_failed() {
@@ -48,19 +48,19 @@ kvt_status receive_failed() {
 extern "C" {
 
 KVT_API kvt_status kvt_udp_phy_init(void) {
-    if (socket_layer_started) return KVT_OK;
-    if (const kvt::platform_error failed = kvt::socket_seam::in_use().start()) {
+    if (g_socket_layer_started) return KVT_OK;
+    if (const kvt::PlatformError failed = kvt::SocketSeam::in_use().start()) {
         kvt::diag_write(stderr, "WSAStartup failed: %d\n", static_cast<int>(failed.code));
         return KVT_ERR_NETWORK;
     }
-    socket_layer_started = true;
+    g_socket_layer_started = true;
     return KVT_OK;
 }
 
 KVT_API void kvt_udp_phy_cleanup(void) {
-    if (!socket_layer_started) return;
-    kvt::socket_seam::in_use().stop();
-    socket_layer_started = false;
+    if (!g_socket_layer_started) return;
+    kvt::SocketSeam::in_use().stop();
+    g_socket_layer_started = false;
 }
 
 KVT_API kvt_status kvt_udp_create(const char *host, uint16_t port, kvt_udp **out_udp) {
@@ -84,8 +84,8 @@ KVT_API void kvt_udp_destroy(kvt_udp *udp) {
 KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
     if (udp == nullptr) return KVT_ERR_INVALID_PARAM;
     if (udp->connected) return KVT_OK;
-    const kvt::socket_id socket = kvt::socket_seam::in_use().open_udp();
-    if (socket == kvt::kNoSocket) {
+    const kvt::SocketId socket = kvt::SocketSeam::in_use().open_udp();
+    if (socket == kvt::no_socket) {
         kvt::diag_write(stderr, "Socket creation failed\n");
         return KVT_ERR_NETWORK;
     }
@@ -98,7 +98,7 @@ KVT_API kvt_status kvt_udp_connect(kvt_udp *udp) {
 
 KVT_API void kvt_udp_disconnect(kvt_udp *udp) {
     if (udp == nullptr || !udp->connected) return;
-    kvt::socket_seam::in_use().close(udp->socket);
+    kvt::SocketSeam::in_use().close(udp->socket);
     udp->socket = 0;
     udp->connected = 0;
 }
@@ -106,9 +106,9 @@ KVT_API void kvt_udp_disconnect(kvt_udp *udp) {
 KVT_API kvt_status kvt_udp_send(kvt_udp *udp, const uint8_t *data, int32_t len, int32_t /*reserved*/) {
     if (udp == nullptr || data == nullptr || len <= 0) return KVT_ERR_INVALID_PARAM;
     if (!udp->connected) return KVT_ERR_NOT_READY;
-    kvt::ipv4_peer peer;
+    kvt::Ipv4Peer peer;
     if (!peer_of(*udp, peer)) return KVT_ERR_INVALID_PARAM;
-    if (!kvt::socket_seam::in_use().send_to(udp->socket, data, len, peer)) {
+    if (!kvt::SocketSeam::in_use().send_to(udp->socket, data, len, peer)) {
         kvt::diag_write(stderr, "UDP send failed\n");
         return KVT_ERR_NETWORK;
     }
@@ -120,11 +120,11 @@ KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, 
     if (!udp->connected) return KVT_ERR_NOT_READY;
     if (timeout_ms > 0) udp->receive_timeout_ms = static_cast<std::uint32_t>(timeout_ms);
 
-    const kvt::socket_layer &sockets = kvt::socket_seam::in_use();
-    kvt::ipv4_peer peer;
+    const kvt::SocketLayer &sockets = kvt::SocketSeam::in_use();
+    kvt::Ipv4Peer peer;
     // With a host text that names no address, every datagram counts as foreign.
     const bool peer_known = peer_of(*udp, peer);
-    const receive_deadline deadline(udp->receive_timeout_ms);
+    const ReceiveDeadline deadline(udp->receive_timeout_ms);
     for (;;) {
         // Each wait gets only what is left of the call's time-out, so that dropped datagrams do
         // not stretch the call. The socket keeps its time-out between calls: it is set only when
@@ -137,22 +137,19 @@ KVT_API kvt_status kvt_udp_receive(kvt_udp *udp, uint8_t *buffer, int32_t *len, 
                 udp->socket_timeout_ms = left;
             }
         }
-        kvt::ipv4_peer source;
+        kvt::Ipv4Peer source;
         std::int32_t received = 0;
-        const kvt::receive_outcome outcome = sockets.receive_from(udp->socket, buffer, *len, &received, &source);
+        const kvt::ReceiveOutcome outcome = sockets.receive_from(udp->socket, buffer, *len, &received, &source);
         switch (outcome) {
-        case kvt::receive_outcome::timed_out:
-            return KVT_ERR_TIMEOUT;
-        case kvt::receive_outcome::interrupted:
-            continue;
-        case kvt::receive_outcome::failed:
-            return receive_failed();
-        case kvt::receive_outcome::datagram:
-        case kvt::receive_outcome::too_long:
-            if (!peer_known || source != peer) continue;  // not from the peer: as if it never came
-            if (outcome == kvt::receive_outcome::too_long) return receive_failed();
-            *len = received;
-            return KVT_OK;
+            case kvt::ReceiveOutcome::timed_out: return KVT_ERR_TIMEOUT;
+            case kvt::ReceiveOutcome::interrupted: continue;
+            case kvt::ReceiveOutcome::failed: return receive_failed();
+            case kvt::ReceiveOutcome::datagram:
+            case kvt::ReceiveOutcome::too_long:
+                if (!peer_known || source != peer) continue;  // not from the peer: as if it never came
+                if (outcome == kvt::ReceiveOutcome::too_long) return receive_failed();
+                *len = received;
+                return KVT_OK;
         }
         return receive_failed();
     }

@@ -41,9 +41,7 @@ static_assert(std::size(mixer_sources) == KVT_TP7704_MIXER_SOURCE_COUNT);
 
 extern "C" {
 
-float kvt_tp7704_codec_raw_to_db(uint8_t step) {
-    return kvt::step0_db - static_cast<float>(step) * kvt::db_per_step;
-}
+float kvt_tp7704_codec_raw_to_db(uint8_t step) { return kvt::step0_db - static_cast<float>(step) * kvt::db_per_step; }
 
 uint8_t kvt_tp7704_codec_db_to_raw(float db) {
     const float rounded = (kvt::step0_db - db) / kvt::db_per_step + 0.5f;
@@ -87,9 +85,9 @@ int32_t kvt_tp7704_mixer_src_to_str(uint16_t mask, char *buf, int32_t buf_size) 
         // Once the buffer is full the names are only measured, so the result stays the length of
         // the whole text.
         const bool room_left = length < buf_size;
-        const int appended = kvt::format_bounded(room_left ? buf + length : nullptr,
-                                                 room_left ? static_cast<size_t>(buf_size - length) : 0,
-                                                 "%s%s", separator, source.name);
+        const int appended =
+            kvt::format_bounded(room_left ? buf + length : nullptr,
+                                room_left ? static_cast<size_t>(buf_size - length) : 0, "%s%s", separator, source.name);
         if (appended > 0) length += appended;
         separator = ", ";
     }

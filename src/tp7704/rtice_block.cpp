@@ -16,19 +16,20 @@ uint16_t sum_of(const uint8_t *bytes, std::size_t count) {
 
 void block_begin(uint8_t *block, std::size_t size) {
     std::memset(block, 0, size);
-    const uint8_t header[kBlockHeaderSize] = {kBlockStart, 0x01, 0x00};
+    const uint8_t header[block_header_size] = {block_start, 0x01, 0x00};
     std::memcpy(block, header, sizeof header);
 }
 
 void block_seal(uint8_t *block, std::size_t size) {
-    const uint16_t sum = sum_of(block, size - kBlockChecksumSize);
-    block[size - kBlockChecksumSize] = static_cast<uint8_t>(sum >> 8);
+    const uint16_t sum = sum_of(block, size - block_checksum_size);
+    block[size - block_checksum_size] = static_cast<uint8_t>(sum >> 8);
     block[size - 1] = static_cast<uint8_t>(sum & 0xFFU);
 }
 
 bool block_checksum_matches(const uint8_t *block, std::size_t size) {
-    const uint16_t sum = sum_of(block, size - kBlockChecksumSize);
-    return block[size - kBlockChecksumSize] == static_cast<uint8_t>(sum >> 8) && block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
+    const uint16_t sum = sum_of(block, size - block_checksum_size);
+    return block[size - block_checksum_size] == static_cast<uint8_t>(sum >> 8) &&
+           block[size - 1] == static_cast<uint8_t>(sum & 0xFFU);
 }
 
 }  // namespace kvt::rtice

@@ -8,10 +8,10 @@
 
 namespace kvt::rtice {
 
-inline constexpr uint8_t kBlockStart = 0xA5;
+inline constexpr uint8_t block_start = 0xA5;
 // The start byte and the two version bytes; the contents follow them.
-inline constexpr std::size_t kBlockHeaderSize = 3;
-inline constexpr std::size_t kBlockChecksumSize = 2;
+inline constexpr std::size_t block_header_size = 3;
+inline constexpr std::size_t block_checksum_size = 2;
 
 // Zeroes the block, writes the start byte and the version.
 void block_begin(uint8_t *block, std::size_t size);

@@ -47,8 +47,6 @@ kvt_status call_status(Args... args) {
     return call<E>(args...).succeeded ? KVT_OK : KVT_ERR_CHIP_SDK;
 }
 
-inline bool valid_edid_size(int64_t size) {
-    return size == 128 || size == 256 || size == 384 || size == 512;
-}
+inline bool valid_edid_size(int64_t size) { return size == 128 || size == 256 || size == 384 || size == 512; }
 
 }  // namespace kvt::rtice

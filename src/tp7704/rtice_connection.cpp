@@ -10,28 +10,28 @@ namespace kvt::rtice {
 
 namespace {
 
-constexpr int32_t kSetPortAttempts = 5;
-constexpr uint32_t kSetPortDelayMs = 500;
-constexpr uint8_t kPortKind = 2;
-constexpr int32_t kNoFoundDevice = 4;
+constexpr int32_t set_port_attempts = 5;
+constexpr uint32_t set_port_delay_ms = 500;
+constexpr uint8_t port_kind = 2;
+constexpr int32_t no_found_device = 4;
 
 // The serial number the SDK's port is open for; empty while it is open for none. The registry
 // remembers every serial number opened and not closed, but the SDK has one port: a later open or
 // any close moves or shuts it, so only this says which device the feature calls reach.
-char g_port_serial[kSerialSize] = {};
+char g_port_serial[serial_size] = {};
 
 // Selects the port for the serial number, giving the SDK's device search time before each try.
 // True once setPort succeeded.
 bool select_port(const char *serial) {
-    for (int32_t attempt = 1; attempt <= kSetPortAttempts; ++attempt) {
-        kvt_sleep_ms(kSetPortDelayMs);
-        diag_out("[RTICE] setPort(%u, '%s')... (attempt %d)\n", static_cast<unsigned>(kPortKind), serial,
+    for (int32_t attempt = 1; attempt <= set_port_attempts; ++attempt) {
+        kvt_sleep_ms(set_port_delay_ms);
+        diag_out("[RTICE] setPort(%u, '%s')... (attempt %d)\n", static_cast<unsigned>(port_kind), serial,
                  static_cast<int>(attempt));
-        const CallResult selected = call<Entry::setPort>(kPortKind, serial);
+        const CallResult selected = call<Entry::setPort>(port_kind, serial);
         if (selected.succeeded) return true;
-        if (attempt < kSetPortAttempts) {
+        if (attempt < set_port_attempts) {
             diag_out("[RTICE] setPort ret=%d (%s), retrying...\n", static_cast<int>(selected.result),
-                     selected.result == kNoFoundDevice ? "ecNoFoundDevice" : "other");
+                     selected.result == no_found_device ? "ecNoFoundDevice" : "other");
         }
     }
     return false;
@@ -41,7 +41,7 @@ bool select_port(const char *serial) {
 
 std::size_t clean_serial(const char *serial, char *clean) {
     // Serial numbers often arrive with trailing blanks or a line end.
-    kvt_strncpy(clean, serial, kSerialSize);
+    kvt_strncpy(clean, serial, serial_size);
     std::size_t length = std::strlen(clean);
     while (length > 0 && static_cast<unsigned char>(clean[length - 1]) <= 32) clean[--length] = '\0';
     return length;
@@ -60,7 +60,7 @@ kvt_status open_port(const char *serial) {
     }
 
     if (!select_port(serial)) {
-        diag_out("[RTICE] setPort failed after %d attempts\n", static_cast<int>(kSetPortAttempts));
+        diag_out("[RTICE] setPort failed after %d attempts\n", static_cast<int>(set_port_attempts));
         diag_out("[RTICE] HINT: ret=4 (ecNoFoundDevice) usually means:\n");
         diag_out("[RTICE]   1. WinUSB driver not installed for the RTICE interface\n");
         diag_out("[RTICE]   2. SN does not match the device's USB serial_number exactly\n");
@@ -76,7 +76,7 @@ kvt_status open_port(const char *serial) {
         call<Entry::uninitialize>();
         return KVT_ERR_CHIP_SDK;
     }
-    kvt_strncpy(g_port_serial, serial, kSerialSize);
+    kvt_strncpy(g_port_serial, serial, serial_size);
     return KVT_OK;
 }
 
@@ -87,9 +87,7 @@ void close_port() {
     call<Entry::uninitialize>();
 }
 
-bool port_open_for(const char *serial) {
-    return g_port_serial[0] != '\0' && std::strcmp(g_port_serial, serial) == 0;
-}
+bool port_open_for(const char *serial) { return g_port_serial[0] != '\0' && std::strcmp(g_port_serial, serial) == 0; }
 
 }  // namespace kvt::rtice
 
@@ -97,7 +95,7 @@ extern "C" kvt_status kvt_tp7704_rtice_open_by_sn(const char *serial) {
     using namespace kvt::rtice;
     if (serial == nullptr || serial[0] == '\0') return KVT_ERR_INVALID_PARAM;
 
-    char clean[kSerialSize];
+    char clean[serial_size];
     if (clean_serial(serial, clean) == 0) return KVT_ERR_INVALID_PARAM;
 
     // Registered is not enough: after a close of any serial number the port is shut, and after an

@@ -9,11 +9,11 @@
 namespace kvt::rtice {
 
 // Serial numbers are handled in buffers of this size: 63 characters and the terminator.
-inline constexpr std::size_t kSerialSize = 64;
+inline constexpr std::size_t serial_size = 64;
 
 // The serial number as the chip SDK is given it: at most 63 characters, without trailing bytes of
 // 32 or less (blanks, line ends and other control characters); bytes of 128 and above stay.
-// Returns the cleaned length; clean holds kSerialSize bytes.
+// Returns the cleaned length; clean holds serial_size bytes.
 std::size_t clean_serial(const char *serial, char *clean);
 
 // Registry of open serial numbers: up to 16, in the order they were added, compared exactly.

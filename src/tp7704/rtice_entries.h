@@ -17,6 +17,7 @@ struct RticeColorRangeCmd {
 };
 static_assert(sizeof(RticeColorRangeCmd) == 2);
 
+// clang-format off
 #define KVT_RTICE_ENTRY_POINTS(X)                                                                           \
                                                                                                             \
     X(initialize, true, zero_ok, int32_t, (void))                                                           \
@@ -52,3 +53,4 @@ static_assert(sizeof(RticeColorRangeCmd) == 2);
     X(AT_Flash_Get_CustomerProprietary, false, zero_ok, int32_t, (uint8_t *area32))                         \
     X(AT_Flash_Set_CustomerProprietary, false, zero_ok, int32_t, (const uint8_t *area32))                   \
     X(AT_RestoreToDefault, false, zero_ok, int32_t, (void))
+// clang-format on

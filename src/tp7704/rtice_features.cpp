@@ -10,14 +10,14 @@ using namespace kvt::rtice;
 
 namespace {
 
-constexpr int16_t kGainMin = KVT_TP7704_GAIN_MIN;
-constexpr int16_t kGainMax = KVT_TP7704_GAIN_MAX;
-constexpr int32_t kEdidReadSize = KVT_TP7704_EDID_READ_SIZE;
-constexpr uint8_t kLastEdidTable = KVT_TP7704_EDID_SLOT_COUNT - 1;  // the flash tables that hold EDIDs
-constexpr int32_t kCustomerAreaSize = KVT_TP7704_CUSTOMER_AREA_SIZE;
-constexpr std::size_t kCustomerVersionSize = 128;
+constexpr int16_t gain_min = KVT_TP7704_GAIN_MIN;
+constexpr int16_t gain_max = KVT_TP7704_GAIN_MAX;
+constexpr int32_t edid_read_size = KVT_TP7704_EDID_READ_SIZE;
+constexpr uint8_t last_edid_table = KVT_TP7704_EDID_SLOT_COUNT - 1;  // the flash tables that hold EDIDs
+constexpr int32_t customer_area_size = KVT_TP7704_CUSTOMER_AREA_SIZE;
+constexpr std::size_t customer_version_size = 128;
 
-bool valid_gain(int16_t gain) { return gain >= kGainMin && gain <= kGainMax; }
+bool valid_gain(int16_t gain) { return gain >= gain_min && gain <= gain_max; }
 
 // The texts the SDK writes straight into the caller's buffer: whatever it wrote, the buffer ends
 // in a terminator.
@@ -72,7 +72,7 @@ extern "C" {
 
 kvt_status kvt_tp7704_rtice_get_customer_version(kvt_model_handle *handle, char *text, int32_t size) {
     if (const kvt_status s = feature_guard(handle, text != nullptr && size > 0); s != KVT_OK) return s;
-    char version[kCustomerVersionSize + 1] = {};  // one spare byte: the SDK may fill all 128
+    char version[customer_version_size + 1] = {};  // one spare byte: the SDK may fill all 128
     const kvt_status status = call_status<Entry::AT2_Get_Customer_Ver_Example>(version);
     if (status != KVT_OK) return status;
     kvt_strncpy(text, version, static_cast<std::size_t>(size));
@@ -100,9 +100,9 @@ kvt_status kvt_tp7704_rtice_get_uac_in_name(kvt_model_handle *handle, char *text
 }
 
 kvt_status kvt_tp7704_rtice_get_hdmirx_timing(kvt_model_handle *handle, kvt_tp7704_timing_info *timing) {
-    static_assert(sizeof(kvt_tp7704_timing_info) == kTimingRecordSize);
+    static_assert(sizeof(kvt_tp7704_timing_info) == timing_record_size);
     if (const kvt_status s = feature_guard(handle, timing != nullptr); s != KVT_OK) return s;
-    uint8_t raw[kRawTimingSize] = {};
+    uint8_t raw[raw_timing_size] = {};
     const kvt_status status = call_status<Entry::AT_HdmiRX_GetRawTimingInfo>(static_cast<uint8_t *>(raw));
     if (status == KVT_OK) unpack_timing(raw, reinterpret_cast<uint8_t *>(timing));
     return status;
@@ -168,10 +168,10 @@ kvt_status kvt_tp7704_rtice_set_color_range(kvt_model_handle *handle, uint8_t ra
 }
 
 kvt_status kvt_tp7704_rtice_get_edid_ddc_rx(kvt_model_handle *handle, uint8_t *edid, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, edid != nullptr && size >= kEdidReadSize); s != KVT_OK) {
+    if (const kvt_status s = feature_guard(handle, edid != nullptr && size >= edid_read_size); s != KVT_OK) {
         return s;
     }
-    return call_status<Entry::AT_EDID_DDC_Get_RX_table>(kEdidReadSize, edid);
+    return call_status<Entry::AT_EDID_DDC_Get_RX_table>(edid_read_size, edid);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint8_t *edid, int32_t size) {
@@ -181,16 +181,15 @@ kvt_status kvt_tp7704_rtice_set_edid_ddc_rx(kvt_model_handle *handle, const uint
     return call_status<Entry::AT_EDID_DDC_Set_RX_table>(size, edid);
 }
 
-kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid,
-                                                 int32_t size) {
-    const bool valid = table <= kLastEdidTable && edid != nullptr && size >= kEdidReadSize;
+kvt_status kvt_tp7704_rtice_get_edid_flash_table(kvt_model_handle *handle, uint8_t table, uint8_t *edid, int32_t size) {
+    const bool valid = table <= last_edid_table && edid != nullptr && size >= edid_read_size;
     if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
-    return call_status<Entry::AT_EDID_Flash_Get_table>(table, edid, kEdidReadSize);
+    return call_status<Entry::AT_EDID_Flash_Get_table>(table, edid, edid_read_size);
 }
 
 kvt_status kvt_tp7704_rtice_set_edid_flash_table(kvt_model_handle *handle, uint8_t table, const uint8_t *edid,
                                                  int32_t size) {
-    const bool valid = table <= kLastEdidTable && edid != nullptr && valid_edid_size(size);
+    const bool valid = table <= last_edid_table && edid != nullptr && valid_edid_size(size);
     if (const kvt_status s = feature_guard(handle, valid); s != KVT_OK) return s;
     return call_status<Entry::AT_EDID_Flash_Set_table>(table, edid, size);
 }
@@ -206,15 +205,14 @@ kvt_status kvt_tp7704_rtice_set_edid_flash_default(kvt_model_handle *handle, uin
 }
 
 kvt_status kvt_tp7704_rtice_get_customer_proprietary(kvt_model_handle *handle, uint8_t *area, int32_t size) {
-    if (const kvt_status s = feature_guard(handle, area != nullptr && size >= kCustomerAreaSize); s != KVT_OK) {
+    if (const kvt_status s = feature_guard(handle, area != nullptr && size >= customer_area_size); s != KVT_OK) {
         return s;
     }
     return call_status<Entry::AT_Flash_Get_CustomerProprietary>(area);
 }
 
-kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area,
-                                                     int32_t size) {
-    if (const kvt_status s = feature_guard(handle, area != nullptr && size == kCustomerAreaSize); s != KVT_OK) {
+kvt_status kvt_tp7704_rtice_set_customer_proprietary(kvt_model_handle *handle, const uint8_t *area, int32_t size) {
+    if (const kvt_status s = feature_guard(handle, area != nullptr && size == customer_area_size); s != KVT_OK) {
         return s;
     }
     return call_status<Entry::AT_Flash_Set_CustomerProprietary>(area);

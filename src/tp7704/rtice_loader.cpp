@@ -9,7 +9,7 @@ namespace kvt::rtice {
 
 namespace {
 
-using rtice_module::module_layer;
+using rtice_module::ModuleLayer;
 using rtice_module::PathAnswer;
 
 using PathQuestion = PathAnswer (*)(char *, std::size_t);
@@ -20,11 +20,11 @@ SdkState g_sdk;
 // "[RTICE] Trying <folder_label>: <path>". With no module the path is empty and nothing is
 // loaded; a module the platform cannot name has the empty folder, so the bare file name is
 // tried; a path that does not fit is skipped without a line. The loaded module, or null.
-void *load_beside(const module_layer &modules, PathQuestion where, const char *folder_label) {
-    char module_path[kPathSize] = {};
+void *load_beside(const ModuleLayer &modules, PathQuestion where, const char *folder_label) {
+    char module_path[path_size] = {};
     const PathAnswer answer = where(module_path, sizeof module_path);
     if (answer == PathAnswer::too_long) return nullptr;
-    char candidate[kPathSize] = {};
+    char candidate[path_size] = {};
     const bool module_found = answer == PathAnswer::named || answer == PathAnswer::unnamed;
     if (module_found && !sdk_path_beside(module_path, modules.sdk_file_name, candidate)) return nullptr;
     diag_out("[RTICE] Trying %s: %s\n", folder_label, candidate);
@@ -33,7 +33,7 @@ void *load_beside(const module_layer &modules, PathQuestion where, const char *f
     return modules.load_from_path(candidate);
 }
 
-void *find_sdk(const module_layer &modules) {
+void *find_sdk(const ModuleLayer &modules) {
     if (void *module = load_beside(modules, modules.own_module_path, "kvt_comm dir")) return module;
     if (void *module = load_beside(modules, modules.program_path, "exe dir")) return module;
     diag_out("[RTICE] Trying DLL name only: %s\n", modules.sdk_file_name);
@@ -48,7 +48,7 @@ bool sdk_path_beside(const char *module_path, const char *file_name, char *candi
     if (cut == nullptr) cut = std::strrchr(module_path, '/');
     const std::size_t folder_length = cut != nullptr ? static_cast<std::size_t>(cut - module_path) + 1 : 0;
     const std::size_t name_length = std::strlen(file_name);
-    if (folder_length + name_length >= kPathSize) return false;
+    if (folder_length + name_length >= path_size) return false;
     std::memcpy(candidate, module_path, folder_length);
     std::memcpy(candidate + folder_length, file_name, name_length + 1);
     return true;
@@ -57,7 +57,7 @@ bool sdk_path_beside(const char *module_path, const char *file_name, char *candi
 kvt_status load_sdk(SdkState &state) {
     if (state.loaded) return KVT_OK;
 
-    const module_layer &modules = rtice_module::module_seam::in_use();
+    const ModuleLayer &modules = rtice_module::ModuleSeam::in_use();
     void *module = find_sdk(modules);
     if (module == nullptr) {
         diag_out("[RTICE] All load strategies failed\n");
@@ -68,11 +68,11 @@ kvt_status load_sdk(SdkState &state) {
     SdkState found;
     found.module = module;
     bool core_missing = false;
-    for (std::size_t i = 0; i < kEntryCount; ++i) {
-        found.entries[i] = modules.find_entry(module, kEntries[i].name);
+    for (std::size_t i = 0; i < entry_count; ++i) {
+        found.entries[i] = modules.find_entry(module, entry_facts[i].name);
         if (found.entries[i] == nullptr) {
-            diag_out("[RTICE] Warning: failed to resolve %s\n", kEntries[i].name);
-            if (kEntries[i].core) core_missing = true;
+            diag_out("[RTICE] Warning: failed to resolve %s\n", entry_facts[i].name);
+            if (entry_facts[i].core) core_missing = true;
         }
     }
     if (core_missing) {

@@ -14,10 +14,10 @@ enum class Entry : int {
 #define KVT_RTICE_ENUM(name, core, rule, result, params) name,
     KVT_RTICE_ENTRY_POINTS(KVT_RTICE_ENUM)
 #undef KVT_RTICE_ENUM
-    count
+        count
 };
 
-inline constexpr std::size_t kEntryCount = static_cast<std::size_t>(Entry::count);
+inline constexpr std::size_t entry_count = static_cast<std::size_t>(Entry::count);
 
 // Which results of an entry point count as success.
 enum class SuccessRule {
@@ -32,16 +32,16 @@ struct EntryFacts {
     SuccessRule rule;
 };
 
-inline constexpr EntryFacts kEntries[kEntryCount] = {
+inline constexpr EntryFacts entry_facts[entry_count] = {
 #define KVT_RTICE_FACTS(name, core, rule, result, params) {#name, core, SuccessRule::rule},
     KVT_RTICE_ENTRY_POINTS(KVT_RTICE_FACTS)
 #undef KVT_RTICE_FACTS
 };
 
-constexpr const EntryFacts &facts(Entry entry) { return kEntries[static_cast<std::size_t>(entry)]; }
+constexpr const EntryFacts &facts(Entry entry) { return entry_facts[static_cast<std::size_t>(entry)]; }
 
 // Paths are handled in buffers of this size, terminator included.
-inline constexpr std::size_t kPathSize = 260;
+inline constexpr std::size_t path_size = 260;
 
 // The typed function pointer of each entry point.
 template <Entry E>
@@ -59,7 +59,7 @@ KVT_RTICE_ENTRY_POINTS(KVT_RTICE_TYPE)
 struct SdkState {
     void *module = nullptr;
     bool loaded = false;
-    void *entries[kEntryCount] = {};
+    void *entries[entry_count] = {};
 };
 
 // Loads the SDK into state unless it is loaded there already, through the module seam; writes
@@ -81,7 +81,7 @@ typename EntryType<E>::type entry() {
     return reinterpret_cast<typename EntryType<E>::type>(entry_address(E));
 }
 
-// Builds "<folder of module_path><file_name>" into candidate (kPathSize bytes): the folder ends at
+// Builds "<folder of module_path><file_name>" into candidate (path_size bytes): the folder ends at
 // the last backslash, or else the last forward slash, or is empty. False, with the empty text,
 // when the result would not fit.
 bool sdk_path_beside(const char *module_path, const char *file_name, char *candidate);

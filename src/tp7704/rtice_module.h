@@ -21,7 +21,7 @@ enum class PathAnswer {
     too_long,   // the file name does not fit the buffer; the buffer holds the empty text
 };
 
-struct module_layer {
+struct ModuleLayer {
     // File name of the chip SDK on this platform.
     const char *sdk_file_name;
     // Full file name of the module (shared library or program) that holds this library's code.
@@ -40,10 +40,10 @@ struct module_layer {
 };
 
 // The platform's own layer (the module loader of Windows, or of the dynamic linker on Linux).
-const module_layer &platform_module_layer();
+const ModuleLayer &platform_module_layer();
 
 // The layer the chip SDK loader goes through: the platform's, unless a substitute was put in its
 // place.
-using module_seam = platform_seam<module_layer, &platform_module_layer>;
+using ModuleSeam = PlatformSeam<ModuleLayer, &platform_module_layer>;
 
 }  // namespace kvt::rtice_module

@@ -45,12 +45,12 @@ void *find_entry(void *module, const char *name) { return dlsym(module, name); }
 void release(void *module) { dlclose(module); }
 
 // dlopen takes a path and a bare name alike; a bare name goes through the linker's search.
-constexpr module_layer kDynamicLinker{
+constexpr ModuleLayer dynamic_linker{
     "libRTICE_SDK_x64.so", own_module_path, program_path, load_module, load_module, find_entry, release,
 };
 
 }  // namespace
 
-const module_layer &platform_module_layer() { return kDynamicLinker; }
+const ModuleLayer &platform_module_layer() { return dynamic_linker; }
 
 }  // namespace kvt::rtice_module

@@ -50,12 +50,12 @@ void *find_entry(void *module, const char *name) {
 
 void release(void *module) { FreeLibrary(static_cast<HMODULE>(module)); }
 
-constexpr module_layer kWindowsLoader{
+constexpr ModuleLayer windows_loader{
     "RTICE_SDK_x64.dll", own_module_path, program_path, load_from_path, load_by_name, find_entry, release,
 };
 
 }  // namespace
 
-const module_layer &platform_module_layer() { return kWindowsLoader; }
+const ModuleLayer &platform_module_layer() { return windows_loader; }
 
 }  // namespace kvt::rtice_module

@@ -21,7 +21,7 @@ struct Run {
 
 // Places in the record come from its fields; a run of several fields ends where the next run's
 // field or a padding byte begins.
-constexpr Run kRuns[] = {
+constexpr Run runs[] = {
     {1, offsetof(Record, vrr_type), sizeof(Record::vrr_type)},
     // eight 16-bit values, v_active, h_active and refresh among them
     {2, offsetof(Record, aux_6), offsetof(Record, hdr_type) - offsetof(Record, aux_6)},
@@ -41,7 +41,7 @@ void unpack_timing(const uint8_t *raw, uint8_t *record) {
     record[offsetof(Record, aux_1)] = static_cast<uint8_t>((flags >> 1) & 7U);
     record[offsetof(Record, aux_2)] = static_cast<uint8_t>((flags >> 4) & 3U);
     record[offsetof(Record, aux_3)] = static_cast<uint8_t>(flags >> 6);
-    for (const Run &run : kRuns) std::memcpy(record + run.record, raw + run.raw, run.length);
+    for (const Run &run : runs) std::memcpy(record + run.record, raw + run.raw, run.length);
 }
 
 }  // namespace kvt::rtice

@@ -6,8 +6,8 @@
 
 namespace kvt::rtice {
 
-inline constexpr std::size_t kRawTimingSize = 40;
-inline constexpr std::size_t kTimingRecordSize = 48;
+inline constexpr std::size_t raw_timing_size = 40;
+inline constexpr std::size_t timing_record_size = 48;
 
 // Writes the record's fields from raw (multi-byte values little-endian on both sides); the
 // record's padding bytes (5, 23, 35, 38, 39) are left as they are.

@@ -20,8 +20,8 @@ constexpr std::array<const char *, 4> port_names = {"DVI", "HDMI14/20", "HDMI21"
 constexpr std::array<const char *, 4> hdcp_names = {"None", "HDCP1.x", "HDCP2.x", "HDCP_OFF"};
 constexpr std::array<const char *, 4> vrr_names = {"None", "HDMI Forum VRR", "Freesync", "Adaptive Sync"};
 
-constexpr std::array<const char *, 5> chip_edid_mode_names = {"Default", "Follow TX", "Follow USB",
-                                                              "Undefined", "Mixed"};
+constexpr std::array<const char *, 5> chip_edid_mode_names = {"Default", "Follow TX", "Follow USB", "Undefined",
+                                                              "Mixed"};
 constexpr std::array ui_edid_mode_names = {"Auto", "Bypass", "Pre-saved"};
 static_assert(ui_edid_mode_names.size() == KVT_TP7704_EDID_UI_MODE_COUNT);
 // Chip mode of each user mode; every other user mode means "Mixed" (Auto).
@@ -39,14 +39,14 @@ constexpr std::size_t config_record_size = 2;
 
 const char *tp7704_hdr_type_name(std::uint8_t hdr) {
     switch (hdr) {
-    case 0x00: return "SDR";
-    case 0x01: return "HDR10";
-    case 0x11: return "HLG";
-    case 0x20: return "HDR10+";
-    case 0x30: return "Dolby Vision";
-    case 0x31: return "Dolby Vision LL";
-    case 0x32: return "Dolby Vision Std";
-    default: return "Unknown HDR";
+        case 0x00: return "SDR";
+        case 0x01: return "HDR10";
+        case 0x11: return "HLG";
+        case 0x20: return "HDR10+";
+        case 0x30: return "Dolby Vision";
+        case 0x31: return "Dolby Vision LL";
+        case 0x32: return "Dolby Vision Std";
+        default: return "Unknown HDR";
     }
 }
 
@@ -134,7 +134,8 @@ kvt_status kvt_tp7704_build_config_data(const kvt_tp7704_config_record *config, 
 int32_t kvt_tp7704_format_version(const kvt_tp7704_version_record *version, char *buf, int32_t size) {
     if (version == nullptr || buf == nullptr || size <= 0) return 0;
     const uint8_t *parts = version->part;
-    return static_cast<int32_t>(kvt::write_version_text(buf, static_cast<size_t>(size), parts, kvt::version_parts_shown(parts)));
+    return static_cast<int32_t>(
+        kvt::write_version_text(buf, static_cast<size_t>(size), parts, kvt::version_parts_shown(parts)));
 }
 
 }  // extern "C"

@@ -30,8 +30,8 @@ static_assert(KVT_MODEL_PAYLOAD_MAX == KVT_FRAME_SIZE - command_frame_overhead);
 constexpr std::uint16_t query_payload_len = 512;
 constexpr std::uint16_t max_payload_len = 0xFFFF - command_frame_overhead;
 
-kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
-                std::uint8_t *frame, std::uint32_t *frame_len) {
+kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len, std::uint8_t *frame,
+                std::uint32_t *frame_len) {
     if (frame == nullptr || frame_len == nullptr) return KVT_ERR_INVALID_PARAM;
     // The length field could not hold the frame's length: the device would read a wrong frame.
     if (payload_len > max_payload_len) return KVT_ERR_INVALID_PARAM;
@@ -43,8 +43,8 @@ kvt_status pack(std::uint8_t command, const std::uint8_t *payload, std::uint16_t
 
 }  // namespace
 
-std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *payload,
-                                 std::uint16_t payload_len, std::uint8_t *frame) {
+std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
+                                 std::uint8_t *frame) {
     const std::uint32_t tag = next_frame_tag();
     const std::uint32_t length = payload_len + command_frame_overhead;
 
@@ -92,8 +92,8 @@ kvt_status kvt_usb_pack_get_device_name(uint8_t *frame, uint32_t *frame_len) {
     return kvt::pack(KVT_CMD_GET_DEVICE_NAME, zeros, sizeof zeros, frame, frame_len);
 }
 
-kvt_status kvt_usb_pack_cmd_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len,
-                                   uint8_t *frame, uint32_t *frame_len) {
+kvt_status kvt_usb_pack_cmd_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len, uint8_t *frame,
+                                   uint32_t *frame_len) {
     return kvt::pack(command, payload, payload_len, frame, frame_len);
 }
 

@@ -14,7 +14,7 @@ inline constexpr std::uint32_t command_frame_overhead = command_frame_header_siz
 // payload_len + 24 when that is more) and returns the number of bytes to send: 576, or
 // payload_len + 24 for payloads above 552 bytes. payload may be null only when payload_len is 0;
 // payload_len + 24 must fit 16 bits.
-std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *payload,
-                                 std::uint16_t payload_len, std::uint8_t *frame);
+std::int32_t build_command_frame(std::uint8_t command, const std::uint8_t *payload, std::uint16_t payload_len,
+                                 std::uint8_t *frame);
 
 }  // namespace kvt

@@ -17,9 +17,7 @@ constexpr std::size_t control_lock_min_len = 31;
 // Bytes 8 to 10 of the name field all 0 mean "no name".
 constexpr std::size_t name_min_len = response_data_offset + 3;
 
-bool has_magic(const std::uint8_t *response) {
-    return load_le32(response) == KVT_RESPONSE_MAGIC;
-}
+bool has_magic(const std::uint8_t *response) { return load_le32(response) == KVT_RESPONSE_MAGIC; }
 
 using VersionText = char[16];
 
@@ -29,17 +27,14 @@ void write_version(VersionText &text, const std::uint8_t *parts, std::size_t cou
 }
 
 // Versions 2 to 4 drop their fourth part when it is 0; version 5 then also drops its third.
-std::size_t last_version_parts(const std::uint8_t *parts) {
-    return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2;
-}
+std::size_t last_version_parts(const std::uint8_t *parts) { return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2; }
 
 }  // namespace
 }  // namespace kvt
 
 extern "C" {
 
-kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t response_len,
-                                           kvt_version_info *info) {
+kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t response_len, kvt_version_info *info) {
     if (response == nullptr || info == nullptr) return KVT_ERR_INVALID_PARAM;
     if (response_len < kvt::dev_info_min_len) return KVT_ERR_BAD_RESPONSE;
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
@@ -55,14 +50,13 @@ kvt_status kvt_usb_parse_dev_info_response(const uint8_t *response, size_t respo
     }
     kvt::write_version(info->version[4], data + 16, kvt::last_version_parts(data + 16));
 
-    const bool locked = response_len >= kvt::control_lock_min_len &&
-                        response[kvt::control_lock_offset] == 1;
+    const bool locked = response_len >= kvt::control_lock_min_len && response[kvt::control_lock_offset] == 1;
     info->controllable = locked ? 0 : 1;
     return KVT_OK;
 }
 
-kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response, size_t response_len,
-                                                  char *name, int32_t name_size) {
+kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response, size_t response_len, char *name,
+                                                  int32_t name_size) {
     if (response == nullptr || name == nullptr || name_size <= 0) return KVT_ERR_INVALID_PARAM;
     if (response_len < kvt::name_min_len) return KVT_ERR_BAD_RESPONSE;
     if (!kvt::has_magic(response)) return KVT_ERR_INVALID_PARAM;
@@ -72,8 +66,8 @@ kvt_status kvt_usb_parse_get_device_name_response(const uint8_t *response, size_
     if (field[0] == 0 && field[1] == 0 && field[2] == 0) return KVT_OK;
 
     // Byte count is bounded by the caller's room (keeping the NUL), the field and the response.
-    const size_t count = std::min({static_cast<size_t>(name_size - 1), kvt::device_name_field_len,
-                                   response_len - kvt::response_data_offset});
+    const size_t count = std::min(
+        {static_cast<size_t>(name_size - 1), kvt::device_name_field_len, response_len - kvt::response_data_offset});
     std::memcpy(name, field, count);
     for (size_t i = count; i > 0 && (name[i - 1] == '\0' || name[i - 1] == ' '); --i) name[i - 1] = '\0';
     return KVT_OK;

@@ -11,9 +11,7 @@ bool g_initialised = false;
 // Holds the longest message (40 characters) and its terminator.
 char g_last_error[48] = "";
 
-void set_last_error(const char *message) {
-    kvt_strncpy(g_last_error, message, sizeof g_last_error);
-}
+void set_last_error(const char *message) { kvt_strncpy(g_last_error, message, sizeof g_last_error); }
 
 // The texts of one command exchange's failing steps.
 struct ExchangeMessages {
@@ -23,10 +21,10 @@ struct ExchangeMessages {
     const char *parse;
 };
 
-constexpr ExchangeMessages kInfoMessages = {
+constexpr ExchangeMessages info_messages = {
     "Failed to pack query device info command", "Failed to send query device info command",
     "Failed to receive device info response", "Failed to parse device info response"};
-constexpr ExchangeMessages kNameMessages = {
+constexpr ExchangeMessages name_messages = {
     "Failed to pack get device name command", "Failed to send get device name command",
     "Failed to receive device name response", "Failed to parse device name response"};
 
@@ -41,8 +39,7 @@ kvt_status run_query(kvt_usb_device *dev, Pack pack, Parse parse, const Exchange
         set_last_error(text.pack);
         return status;
     }
-    status = kvt_usb_device_send(dev, send_buf, static_cast<int32_t>(send_len),
-                                 KVT_DEVICE_TIMEOUT_MS);
+    status = kvt_usb_device_send(dev, send_buf, static_cast<int32_t>(send_len), KVT_DEVICE_TIMEOUT_MS);
     if (status != KVT_OK) {
         set_last_error(text.send);
         return status;
@@ -102,27 +99,21 @@ void kvt_device_close(kvt_usb_device *dev) {
     if (dev != nullptr) kvt_usb_device_destroy(dev);
 }
 
-int32_t kvt_device_get_state(kvt_usb_device *dev) {
-    return dev == nullptr ? 0 : kvt_usb_device_get_state(dev);
-}
+int32_t kvt_device_get_state(kvt_usb_device *dev) { return dev == nullptr ? 0 : kvt_usb_device_get_state(dev); }
 
-kvt_status kvt_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len,
-                           int32_t timeout_ms) {
+kvt_status kvt_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len, int32_t timeout_ms) {
     if (dev == nullptr || data == nullptr || len <= 0) return KVT_ERR_INVALID_PARAM;
     return kvt_usb_device_send(dev, data, len, timeout_ms);
 }
 
-kvt_status kvt_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len,
-                              int32_t timeout_ms) {
+kvt_status kvt_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len, int32_t timeout_ms) {
     if (dev == nullptr || buf == nullptr || len == nullptr || *len < 1) {
         return KVT_ERR_INVALID_PARAM;
     }
     return kvt_usb_device_receive(dev, buf, len, timeout_ms);
 }
 
-void kvt_device_get_last_error(char *buf, int32_t buf_size) {
-    copy_text(buf, buf_size, g_last_error);
-}
+void kvt_device_get_last_error(char *buf, int32_t buf_size) { copy_text(buf, buf_size, g_last_error); }
 
 kvt_status kvt_device_get_info(kvt_usb_device *dev, kvt_version_info *info) {
     if (!g_initialised) return KVT_ERR_NOT_READY;
@@ -133,7 +124,7 @@ kvt_status kvt_device_get_info(kvt_usb_device *dev, kvt_version_info *info) {
         [info](const uint8_t *response, size_t length) {
             return kvt_usb_parse_dev_info_response(response, length, info);
         },
-        kInfoMessages);
+        info_messages);
 }
 
 kvt_status kvt_device_get_name(kvt_usb_device *dev, char *buf, int32_t buf_size) {
@@ -145,7 +136,7 @@ kvt_status kvt_device_get_name(kvt_usb_device *dev, char *buf, int32_t buf_size)
         [buf, buf_size](const uint8_t *response, size_t length) {
             return kvt_usb_parse_get_device_name_response(response, length, buf, buf_size);
         },
-        kNameMessages);
+        name_messages);
 }
 
 kvt_status kvt_device_get_product_name(kvt_usb_device *dev, char *buf, int32_t buf_size) {
@@ -182,8 +173,7 @@ kvt_status kvt_device_set_name(kvt_usb_device *dev, const char *name) {
         set_last_error("Failed to pack set device name command");
         return status;
     }
-    status = kvt_usb_device_send(dev, send_buf, static_cast<int32_t>(send_len),
-                                 KVT_DEVICE_TIMEOUT_MS);
+    status = kvt_usb_device_send(dev, send_buf, static_cast<int32_t>(send_len), KVT_DEVICE_TIMEOUT_MS);
     if (status != KVT_OK) {
         set_last_error("Failed to send set device name command");
         return status;

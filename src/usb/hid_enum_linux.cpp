@@ -14,7 +14,7 @@
 namespace kvt::hid {
 
 // hidapi's list, and where the walk over it stands.
-struct interface_list {
+struct InterfaceList {
     hid_device_info *all = nullptr;
     hid_device_info *current = nullptr;
     bool started = false;
@@ -35,23 +35,23 @@ bool read_number(const std::string &path, unsigned long &value) {
     return end != text;
 }
 
-bool next(interface_list *list) {
+bool next(InterfaceList *list) {
     list->current = list->started ? (list->current != nullptr ? list->current->next : nullptr) : list->all;
     list->started = true;
     return list->current != nullptr;
 }
 
 // hidapi's list holds the IDs already: nothing needs opening.
-bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
+bool open_current(InterfaceList *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
     vendor_id = list->current->vendor_id;
     product_id = list->current->product_id;
     return true;
 }
 
-void close_current(interface_list *) {}
+void close_current(InterfaceList *) {}
 
 // hidapi hands out wchar_t text (UTF-32 here); the scan gets as much as its buffer holds.
-bool read_string(interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+bool read_string(InterfaceList *list, HidString which, wchar_t *text, std::size_t units) {
     const wchar_t *source = nullptr;
     switch (which) {
         case HidString::manufacturer: source = list->current->manufacturer_string; break;
@@ -65,7 +65,7 @@ bool read_string(interface_list *list, HidString which, wchar_t *text, std::size
 
 // The hidraw node's device link names the HID device; on USB its parent is the interface
 // and the interface's parent the USB device, whose busnum and devnum libusb reports too.
-bool read_position(interface_list *list, unsigned long &bus_number, unsigned long &device_address) {
+bool read_position(InterfaceList *list, unsigned long &bus_number, unsigned long &device_address) {
     const hid_device_info *current = list->current;
     if (current->bus_type != HID_API_BUS_USB || current->path == nullptr) return false;
     const char *slash = std::strrchr(current->path, '/');
@@ -95,30 +95,30 @@ private:
 };
 
 // hidapi takes the same filter (0 = any), so only the wanted interfaces are read from sysfs.
-interface_list *open_list(std::uint16_t vendor_id, std::uint16_t product_id, platform_error &error) {
+InterfaceList *open_list(std::uint16_t vendor_id, std::uint16_t product_id, PlatformError &error) {
     hid_device_info *all = nullptr;
     {
         const Utf8ThreadLocale utf8;
         // An empty enumeration is a null list, not a failure: hidapi reports no error for it.
         all = hid_enumerate(vendor_id, product_id);
     }
-    auto *list = new (std::nothrow) interface_list{all};
+    auto *list = new (std::nothrow) InterfaceList{all};
     if (list == nullptr) {
         hid_free_enumeration(all);
-        error = platform_error::out_of_memory();
+        error = PlatformError::out_of_memory();
     }
     return list;
 }
 
-void close_list(interface_list *list) {
+void close_list(InterfaceList *list) {
     hid_free_enumeration(list->all);
     delete list;
 }
 
-constexpr hid_layer kHidraw{open_list, close_list, next, open_current, read_string, read_position, close_current};
+constexpr HidLayer hidraw_layer{open_list, close_list, next, open_current, read_string, read_position, close_current};
 
 }  // namespace
 
-const hid_layer &platform_hid_layer() { return kHidraw; }
+const HidLayer &platform_hid_layer() { return hidraw_layer; }
 
 }  // namespace kvt::hid

@@ -16,7 +16,7 @@ extern "C" {
 namespace kvt::hid {
 
 // The set of present HID interfaces, where the walk over it stands, and the interface open now.
-struct interface_list {
+struct InterfaceList {
     HDEVINFO set;
     GUID hid_guid;
     DWORD index = 0;
@@ -32,25 +32,24 @@ static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 32);
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == 8);
 static_assert(sizeof(SP_DEVINFO_DATA) == 32);
 static_assert(sizeof(HIDD_ATTRIBUTES) == 12);
-static_assert(sizeof(wchar_t) * kStringUnits == kStringBufferBytes);
+static_assert(sizeof(wchar_t) * string_units == string_buffer_bytes);
 
-constexpr DWORD kPresentInterfaces = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;  // 0x12
+constexpr DWORD present_interfaces = DIGCF_PRESENT | DIGCF_DEVICEINTERFACE;  // 0x12
 
-void close_current(interface_list *list) {
+void close_current(InterfaceList *list) {
     if (list->handle != INVALID_HANDLE_VALUE) CloseHandle(list->handle);
     list->handle = INVALID_HANDLE_VALUE;
     std::free(list->detail);
     list->detail = nullptr;
 }
 
-bool next(interface_list *list) {
+bool next(InterfaceList *list) {
     std::memset(&list->iface_data, 0, sizeof list->iface_data);
     list->iface_data.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    return SetupDiEnumDeviceInterfaces(list->set, nullptr, &list->hid_guid, list->index++, &list->iface_data) !=
-           FALSE;
+    return SetupDiEnumDeviceInterfaces(list->set, nullptr, &list->hid_guid, list->index++, &list->iface_data) != FALSE;
 }
 
-bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
+bool open_current(InterfaceList *list, std::uint16_t &vendor_id, std::uint16_t &product_id) {
     DWORD required_size = 0;
     // Asks only for the size: the call itself reports failure, which is expected.
     SetupDiGetDeviceInterfaceDetailA(list->set, &list->iface_data, nullptr, 0, &required_size, nullptr);
@@ -69,8 +68,8 @@ bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t 
     }
 
     // Access 0: the attributes and strings need no read or write right.
-    list->handle = CreateFileA(list->detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+    list->handle = CreateFileA(list->detail->DevicePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
     if (list->handle == INVALID_HANDLE_VALUE) {
         close_current(list);
         return false;
@@ -89,7 +88,7 @@ bool open_current(interface_list *list, std::uint16_t &vendor_id, std::uint16_t 
 }
 
 // The HID class hands out UTF-16 text, which is what wchar_t holds here.
-bool read_string(interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+bool read_string(InterfaceList *list, HidString which, wchar_t *text, std::size_t units) {
     const ULONG bytes = static_cast<ULONG>(units * sizeof(wchar_t));
     switch (which) {
         case HidString::manufacturer: return HidD_GetManufacturerString(list->handle, text, bytes) != FALSE;
@@ -100,35 +99,36 @@ bool read_string(interface_list *list, HidString which, wchar_t *text, std::size
 }
 
 // The HID class does not tell the USB position of an interface.
-bool read_position(interface_list *, unsigned long &, unsigned long &) { return false; }
+bool read_position(InterfaceList *, unsigned long &, unsigned long &) { return false; }
 
 // The setup library lists every HID interface; the scan filters them by their attributes.
-interface_list *open_list(std::uint16_t, std::uint16_t, platform_error &error) {
+InterfaceList *open_list(std::uint16_t, std::uint16_t, PlatformError &error) {
     GUID hid_guid;
     HidD_GetHidGuid(&hid_guid);
-    HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, kPresentInterfaces);
+    HDEVINFO set = SetupDiGetClassDevsA(&hid_guid, nullptr, nullptr, present_interfaces);
     if (set == INVALID_HANDLE_VALUE) {
         error = {GetLastError()};
         return nullptr;
     }
-    auto *list = new (std::nothrow) interface_list{set, hid_guid};
+    auto *list = new (std::nothrow) InterfaceList{set, hid_guid};
     if (list == nullptr) {
         SetupDiDestroyDeviceInfoList(set);
-        error = platform_error::out_of_memory();
+        error = PlatformError::out_of_memory();
     }
     return list;
 }
 
-void close_list(interface_list *list) {
+void close_list(InterfaceList *list) {
     close_current(list);
     SetupDiDestroyDeviceInfoList(list->set);
     delete list;
 }
 
-constexpr hid_layer kSetupApi{open_list, close_list, next, open_current, read_string, read_position, close_current};
+constexpr HidLayer setup_api_layer{open_list,   close_list,    next,         open_current,
+                                   read_string, read_position, close_current};
 
 }  // namespace
 
-const hid_layer &platform_hid_layer() { return kSetupApi; }
+const HidLayer &platform_hid_layer() { return setup_api_layer; }
 
 }  // namespace kvt::hid

@@ -39,8 +39,8 @@ uint8_t kvt_usb_calc_checksum(const uint8_t *data, size_t len) {
     return static_cast<uint8_t>(0x100U - (kvt::byte_sum(data, len) & 0xFFU));
 }
 
-int32_t kvt_usb_pack_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len,
-                            uint8_t *out, size_t out_size) {
+int32_t kvt_usb_pack_packet(uint8_t command, const uint8_t *payload, uint16_t payload_len, uint8_t *out,
+                            size_t out_size) {
     if (out == nullptr || out_size < payload_len + kvt::header_size) return kvt::refused;
     // A length with no bytes behind it would count bytes never written, and the packet would not
     // verify.
@@ -54,15 +54,14 @@ int32_t kvt_usb_pack_packet(uint8_t command, const uint8_t *payload, uint16_t pa
     return static_cast<int32_t>(payload_len + kvt::header_size);
 }
 
-int32_t kvt_usb_unpack_packet(const uint8_t *data, size_t data_len, kvt_usb_packet_header *header,
-                              uint8_t *payload, size_t payload_size) {
+int32_t kvt_usb_unpack_packet(const uint8_t *data, size_t data_len, kvt_usb_packet_header *header, uint8_t *payload,
+                              size_t payload_size) {
     if (data == nullptr || header == nullptr || data_len < kvt::header_size) return kvt::refused;
     // The caller gets the header even when the packet is refused below.
     *header = kvt::read_header(data);
     if (header->sync != kvt::short_sync) return kvt::refused;
     if (header->length == 0) return 0;
-    if (data_len < kvt::header_size + header->length || payload == nullptr ||
-        payload_size < header->length) {
+    if (data_len < kvt::header_size + header->length || payload == nullptr || payload_size < header->length) {
         return kvt::refused;
     }
     std::memcpy(payload, data + kvt::header_size, header->length);
@@ -76,8 +75,7 @@ int32_t kvt_usb_verify_packet(const uint8_t *data, size_t data_len) {
     // Exactly one packet: missing and trailing bytes are both refused.
     if (data_len != kvt::header_size + header.length) return kvt::refused;
     if (header.length == 0) return 0;
-    return kvt_usb_calc_checksum(data + kvt::header_size, header.length) == header.checksum ? 0
-                                                                                              : kvt::refused;
+    return kvt_usb_calc_checksum(data + kvt::header_size, header.length) == header.checksum ? 0 : kvt::refused;
 }
 
 }  // extern "C"

@@ -12,10 +12,9 @@ namespace {
 
 int32_t g_libusb_ready = 0;
 
-constexpr uint32_t kCleanupWaitMs = 500;
+constexpr uint32_t cleanup_wait_ms = 500;
 
-void fill_scanned_record(libusb_device *device, const libusb_device_descriptor &descriptor,
-                         kvt_device_info &info) {
+void fill_scanned_record(libusb_device *device, const libusb_device_descriptor &descriptor, kvt_device_info &info) {
     std::memset(&info, 0, sizeof info);
     info.vendor_id = descriptor.idVendor;
     info.product_id = descriptor.idProduct;
@@ -89,7 +88,7 @@ void kvt_usb_phy_cleanup(void) {
     libusb_exit(nullptr);
     g_libusb_ready = 0;
     // Gives the system time to let go of the devices before a new start.
-    kvt_sleep_ms(kCleanupWaitMs);
+    kvt_sleep_ms(cleanup_wait_ms);
 }
 
 kvt_status kvt_usb_device_scan(kvt_device_info *infos, int32_t *count) {
@@ -100,8 +99,7 @@ kvt_status kvt_usb_device_scan(kvt_device_info *infos, int32_t *count) {
     libusb_device **list = nullptr;
     const ssize_t listed = libusb_get_device_list(nullptr, &list);
     if (listed < 0) {
-        kvt::diag_write(stderr, "Failed to get device list: %s\n",
-                        kvt::usb::error_name(static_cast<int>(listed)));
+        kvt::diag_write(stderr, "Failed to get device list: %s\n", kvt::usb::error_name(static_cast<int>(listed)));
         return KVT_ERR_USB_IO;
     }
 

@@ -18,9 +18,9 @@ struct kvt_usb_device {
 
 namespace {
 
-constexpr int kInterface = 0;
-constexpr std::size_t kSerialLimit = sizeof(kvt_device_info::usb_serial) - 1;
-constexpr std::size_t kProductLimit = sizeof(kvt_device_info::product) - 1;
+constexpr int claimed_interface = 0;
+constexpr std::size_t serial_limit = sizeof(kvt_device_info::usb_serial) - 1;
+constexpr std::size_t product_limit = sizeof(kvt_device_info::product) - 1;
 
 kvt_usb_device *g_open_devices = nullptr;
 
@@ -45,7 +45,7 @@ void untrack_open(kvt_usb_device *dev) {
 // Lets go of the device: interface 0, the handle and the place in the open list; state 0.
 void close_handle(kvt_usb_device *dev) {
     if (dev->handle == nullptr) return;
-    libusb_release_interface(dev->handle, kInterface);
+    libusb_release_interface(dev->handle, claimed_interface);
     libusb_close(dev->handle);
     dev->handle = nullptr;
     dev->state = KVT_USB_STATE_CLOSED;
@@ -76,8 +76,8 @@ Wanted wanted_from(const kvt_device_info &info) {
 }
 
 bool is_makers_device(libusb_device *device, libusb_device_descriptor &descriptor) {
-    return libusb_get_device_descriptor(device, &descriptor) == 0 &&
-           descriptor.idVendor == KVT_USB_VID && descriptor.idProduct == KVT_USB_PID;
+    return libusb_get_device_descriptor(device, &descriptor) == 0 && descriptor.idVendor == KVT_USB_VID &&
+           descriptor.idProduct == KVT_USB_PID;
 }
 
 bool at_position(libusb_device *device, const Wanted &wanted) {
@@ -93,8 +93,7 @@ struct Probe {
     bool product_matches;  // read only when it can still decide, that is after a serial match
 };
 
-Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, const Wanted &wanted,
-            bool by_product) {
+Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, const Wanted &wanted, bool by_product) {
     Probe result{false, false, false};
     libusb_device_handle *handle = nullptr;
     if (libusb_open(device, &handle) != 0 || handle == nullptr) return result;
@@ -102,13 +101,13 @@ Probe probe(libusb_device *device, const libusb_device_descriptor &descriptor, c
     kvt::usb::DeviceStrings strings(handle);
     result.serial_matches = true;
     if (wanted.by_serial) {
-        char serial[kSerialLimit + 1] = {};
-        strings.utf8(descriptor.iSerialNumber, serial, kSerialLimit);
+        char serial[serial_limit + 1] = {};
+        strings.utf8(descriptor.iSerialNumber, serial, serial_limit);
         result.serial_matches = std::strcmp(serial, wanted.serial) == 0;
     }
     if (result.serial_matches && by_product) {
-        char product[kProductLimit + 1] = {};
-        strings.utf8(descriptor.iProduct, product, kProductLimit);
+        char product[product_limit + 1] = {};
+        strings.utf8(descriptor.iProduct, product, product_limit);
         result.product_matches = std::strcmp(product, wanted.product) == 0;
     }
     libusb_close(handle);
@@ -146,9 +145,7 @@ libusb_device *choose_device(libusb_device **list, ssize_t listed, const Wanted 
     return first;
 }
 
-int32_t effective_timeout(int32_t timeout_ms) {
-    return timeout_ms > 0 ? timeout_ms : KVT_USB_DEFAULT_TIMEOUT_MS;
-}
+int32_t effective_timeout(int32_t timeout_ms) { return timeout_ms > 0 ? timeout_ms : KVT_USB_DEFAULT_TIMEOUT_MS; }
 
 }  // namespace
 
@@ -184,8 +181,8 @@ kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **o
     if (chosen == nullptr) {
         libusb_free_device_list(list, 1);
         kvt_free(dev);
-        kvt::diag_write(stderr, "Device not found (VID=%04X PID=%04X bus=%d addr=%d)\n", KVT_USB_VID,
-                        KVT_USB_PID, info->bus_number, info->device_address);
+        kvt::diag_write(stderr, "Device not found (VID=%04X PID=%04X bus=%d addr=%d)\n", KVT_USB_VID, KVT_USB_PID,
+                        info->bus_number, info->device_address);
         return KVT_ERR_USB_OPEN;
     }
 
@@ -193,12 +190,12 @@ kvt_status kvt_usb_device_create(const kvt_device_info *info, kvt_usb_device **o
     libusb_free_device_list(list, 1);  // the open handle keeps its own reference
     if (opened < 0 || dev->handle == nullptr) {
         kvt_free(dev);
-        kvt::diag_write(stderr, "Failed to open device (VID=%04X PID=%04X): %s\n", KVT_USB_VID,
-                        KVT_USB_PID, kvt::usb::error_name(opened));
+        kvt::diag_write(stderr, "Failed to open device (VID=%04X PID=%04X): %s\n", KVT_USB_VID, KVT_USB_PID,
+                        kvt::usb::error_name(opened));
         return KVT_ERR_USB_OPEN;
     }
 
-    const int claimed = libusb_claim_interface(dev->handle, kInterface);
+    const int claimed = libusb_claim_interface(dev->handle, claimed_interface);
     if (claimed < 0) {
         kvt::diag_write(stderr, "Failed to claim interface: %s\n", kvt::usb::error_name(claimed));
         libusb_close(dev->handle);
@@ -222,14 +219,13 @@ int32_t kvt_usb_device_get_state(const kvt_usb_device *dev) {
     return dev != nullptr ? dev->state : KVT_USB_STATE_CLOSED;
 }
 
-kvt_status kvt_usb_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len,
-                               int32_t timeout_ms) {
+kvt_status kvt_usb_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t len, int32_t timeout_ms) {
     if (dev == nullptr || data == nullptr || len <= 0) return KVT_ERR_INVALID_PARAM;
     if (dev->state != KVT_USB_STATE_OPEN) return KVT_ERR_NOT_READY;
     int moved = 0;
     // libusb takes a mutable buffer for both directions; it only reads an OUT buffer.
-    const int result = libusb_bulk_transfer(dev->handle, KVT_USB_EP_OUT, const_cast<uint8_t *>(data),
-                                            len, &moved, static_cast<unsigned>(effective_timeout(timeout_ms)));
+    const int result = libusb_bulk_transfer(dev->handle, KVT_USB_EP_OUT, const_cast<uint8_t *>(data), len, &moved,
+                                            static_cast<unsigned>(effective_timeout(timeout_ms)));
     if (result < 0) {
         kvt::diag_write(stderr, "Send failed: %s\n", kvt::usb::error_name(result));
         return KVT_ERR_USB_IO;
@@ -237,8 +233,7 @@ kvt_status kvt_usb_device_send(kvt_usb_device *dev, const uint8_t *data, int32_t
     return KVT_OK;
 }
 
-kvt_status kvt_usb_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len,
-                                  int32_t timeout_ms) {
+kvt_status kvt_usb_device_receive(kvt_usb_device *dev, uint8_t *buf, int32_t *len, int32_t timeout_ms) {
     if (dev == nullptr || buf == nullptr || len == nullptr || *len <= 0) return KVT_ERR_INVALID_PARAM;
     if (dev->state != KVT_USB_STATE_OPEN) return KVT_ERR_NOT_READY;
     int moved = 0;

@@ -9,18 +9,18 @@
 namespace kvt::usb {
 namespace {
 
-constexpr std::uint8_t kStringDescriptor = 3;
-constexpr int kHeaderBytes = 2;
-constexpr int kLanguageListBytes = 4;  // header and the first language
-constexpr int kStringBytes = 255;      // the most a descriptor's one-byte length can announce
+constexpr std::uint8_t string_descriptor = 3;
+constexpr int header_bytes = 2;
+constexpr int language_list_bytes = 4;  // header and the first language
+constexpr int string_bytes = 255;       // the most a descriptor's one-byte length can announce
 
 }  // namespace
 
 bool DeviceStrings::read_language() {
     if (language_state_ == Language::unread) {
-        unsigned char buf[kLanguageListBytes] = {};
+        unsigned char buf[language_list_bytes] = {};
         const int r = libusb_get_string_descriptor(handle_, 0, 0, buf, sizeof buf);
-        const bool valid = r == kLanguageListBytes && buf[0] >= kLanguageListBytes && buf[1] == kStringDescriptor;
+        const bool valid = r == language_list_bytes && buf[0] >= language_list_bytes && buf[1] == string_descriptor;
         language_ = static_cast<std::uint16_t>(buf[2] | (buf[3] << 8));
         language_state_ = valid ? Language::known : Language::unavailable;
     }
@@ -30,12 +30,12 @@ bool DeviceStrings::read_language() {
 bool DeviceStrings::read_units(std::uint8_t index) {
     unit_count_ = 0;
     if (index == 0 || !read_language()) return false;
-    unsigned char buf[kStringBytes + 1] = {};  // one spare byte: an odd length ends in half a unit
-    const int r = libusb_get_string_descriptor(handle_, index, language_, buf, kStringBytes);
-    if (r < kHeaderBytes || buf[0] > r || buf[1] != kStringDescriptor) return false;
-    unit_count_ = buf[0] > kHeaderBytes ? static_cast<std::size_t>(buf[0] - kHeaderBytes + 1) / 2 : 0;
+    unsigned char buf[string_bytes + 1] = {};  // one spare byte: an odd length ends in half a unit
+    const int r = libusb_get_string_descriptor(handle_, index, language_, buf, string_bytes);
+    if (r < header_bytes || buf[0] > r || buf[1] != string_descriptor) return false;
+    unit_count_ = buf[0] > header_bytes ? static_cast<std::size_t>(buf[0] - header_bytes + 1) / 2 : 0;
     for (std::size_t i = 0; i < unit_count_; ++i) {
-        units_[i] = static_cast<std::uint16_t>(buf[kHeaderBytes + 2 * i] | (buf[kHeaderBytes + 2 * i + 1] << 8));
+        units_[i] = static_cast<std::uint16_t>(buf[header_bytes + 2 * i] | (buf[header_bytes + 2 * i + 1] << 8));
     }
     return true;
 }

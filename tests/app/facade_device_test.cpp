@@ -185,8 +185,7 @@ TEST_F(FacadeDevice, FailedConnectStaysDisconnectedWithoutNotification) {
     listen();
     bus().set_open_refused(recorder_.product, true);
     kvt_status status = KVT_OK;
-    const std::string err =
-        kvt_test::capture_stderr([&] { status = kvt_app_connect(app_, &record_); });
+    const std::string err = kvt_test::capture_stderr([&] { status = kvt_app_connect(app_, &record_); });
     EXPECT_EQ(status, KVT_ERR_USB_OPEN);
     EXPECT_EQ(err, "Failed to open device (VID=0483 PID=5750): NO_DEVICE\n");
     EXPECT_EQ(kvt_app_is_connected(app_), 0);

@@ -147,8 +147,7 @@ TEST(FacadeVersion, TextIsCutToTheBuffer) {
         int32_t size;
         const char *expected;
     };
-    for (const Case &c : {Case{1, ""}, Case{3, "1."}, Case{5, "1.0."}, Case{6, "1.0.0"},
-                          Case{16, "1.0.0"}}) {
+    for (const Case &c : {Case{1, ""}, Case{3, "1."}, Case{5, "1.0."}, Case{6, "1.0.0"}, Case{16, "1.0.0"}}) {
         char buf[16];
         std::memset(buf, 'x', sizeof buf);
         ASSERT_EQ(kvt_app_get_version(buf, c.size), KVT_OK) << c.size;

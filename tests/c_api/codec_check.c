@@ -9,10 +9,10 @@
 
 static void check_command_frames(void) {
     static const uint8_t header[] = {0xA5, 0x6C, 0x18, 0x02, 0x81, 0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
-    static const uint8_t response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0, 1, 2, 0xAA, 0xBB,
-                                         3, 4, 5, 0, 6, 7, 8, 9, 0, 0, 1, 0, 2, 0, 0, 0, 0, 1};
-    static const uint8_t name_response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0,
-                                              'S', 't', 'u', 'd', 'i', 'o', ' ', 'A', ' ', ' '};
+    static const uint8_t response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0, 0, 0, 0, 1, 2, 0xAA, 0xBB, 3, 4, 5,
+                                         0,    6,    7,    8,    9, 0, 0, 1, 0, 2, 0,    0,    0, 0, 1};
+    static const uint8_t name_response[32] = {0xF5, 0xA5, 0x6C, 0x5F, 0,   0,   0,   0,   'S',
+                                              't',  'u',  'd',  'i',  'o', ' ', 'A', ' ', ' '};
     uint8_t frame[KVT_FRAME_SIZE];
     uint32_t length = 0;
     uint32_t sum = 0;
@@ -56,8 +56,8 @@ static void check_catalogue(void) {
 static void check_packets(void) {
     static const uint8_t abc[] = {0x61, 0x62, 0x63};
     static const uint8_t short_expected[] = {0xAA, 0x10, 0x03, 0x00, 0xFA, 0x00, 1, 2, 3};
-    static const uint8_t net_expected[] = {0xAA, 0x55, 0x01, 0x10, 0x03, 0x00, 0x01, 0x00, 0x4A, 0x51,
-                                           0x61, 0x62, 0x63};
+    static const uint8_t net_expected[] = {0xAA, 0x55, 0x01, 0x10, 0x03, 0x00, 0x01,
+                                           0x00, 0x4A, 0x51, 0x61, 0x62, 0x63};
     const uint8_t payload[] = {1, 2, 3};
     uint8_t out[16];
     uint8_t back[3];

@@ -10,14 +10,14 @@
 
 #define MAX_LINES 32
 
-typedef struct received_lines {
+typedef struct ReceivedLines {
     int count;
     int32_t stream[MAX_LINES];
     char text[MAX_LINES][160];
-} received_lines;
+} ReceivedLines;
 
 static void keep_line(int32_t stream, const char *text, void *user_data) {
-    received_lines *lines = (received_lines *)user_data;
+    ReceivedLines *lines = (ReceivedLines *)user_data;
     if (lines->count == MAX_LINES) return;
     lines->stream[lines->count] = stream;
     snprintf(lines->text[lines->count], sizeof lines->text[0], "%s", text);
@@ -25,7 +25,7 @@ static void keep_line(int32_t stream, const char *text, void *user_data) {
 }
 
 /* The index of the first line from from_line on with the text, or -1. */
-static int find_line(const received_lines *lines, int from_line, const char *text) {
+static int find_line(const ReceivedLines *lines, int from_line, const char *text) {
     int i;
     for (i = from_line; i < lines->count; ++i) {
         if (strcmp(lines->text[i], text) == 0) return i;
@@ -42,7 +42,7 @@ static void check_status_texts(void) {
     CHECK(strcmp(kvt_status_name(1), "Unknown") == 0);
 }
 
-static void check_chip_open_trace(received_lines *lines) {
+static void check_chip_open_trace(ReceivedLines *lines) {
     int i, loaded;
     CHECK(kvt_tp7704_rtice_open_by_sn("HOST-1") == KVT_OK);
     CHECK(lines->count >= 4);
@@ -58,7 +58,7 @@ static void check_chip_open_trace(received_lines *lines) {
     CHECK(find_line(lines, loaded, "[RTICE] open OK, registered sn='HOST-1'\n") == lines->count - 1);
 }
 
-static void check_usb_failure_line(received_lines *lines) {
+static void check_usb_failure_line(ReceivedLines *lines) {
     kvt_device_info info;
     kvt_usb_device *device = NULL;
     memset(&info, 0, sizeof info);
@@ -68,7 +68,7 @@ static void check_usb_failure_line(received_lines *lines) {
     CHECK(lines->count >= 1 && lines->stream[lines->count - 1] == KVT_OUTPUT_STDERR);
 }
 
-static void check_log_line(received_lines *lines) {
+static void check_log_line(ReceivedLines *lines) {
     lines->count = 0;
     kvt_log(KVT_LOG_ERROR, "HOST", "value %d", 42);
     kvt_log(KVT_LOG_DEBUG, "HOST", "filtered by the level");
@@ -78,7 +78,7 @@ static void check_log_line(received_lines *lines) {
 
 /* After the handler is taken away the lines go to standard output again, and nothing before
  * them: every earlier line went to the handler. */
-static void check_default_restored(received_lines *lines, const char *path) {
+static void check_default_restored(ReceivedLines *lines, const char *path) {
     lines->count = 0;
     kvt_set_output_handler(NULL, lines);
     kvt_log(KVT_LOG_INFO, NULL, "back on stdout");
@@ -87,7 +87,7 @@ static void check_default_restored(received_lines *lines, const char *path) {
 }
 
 int main(int argc, char **argv) {
-    static received_lines lines;
+    static ReceivedLines lines;
 
     if (argc < 2 || freopen(argv[1], "w", stdout) == NULL) {
         fprintf(stderr, "usage: c_output_check STDOUT_FILE\n");

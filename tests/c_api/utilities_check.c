@@ -8,8 +8,7 @@
 #include "c_check.h"
 
 static void check_log_lines(const char *path) {
-    static const char expected[] =
-        "[E/KVT] x=5\n[/APP] hi\n[I/KVT] info\n[/KVT] zero only\n[/KVT] seven\n";
+    static const char expected[] = "[E/KVT] x=5\n[/APP] hi\n[I/KVT] info\n[/KVT] zero only\n[/KVT] seven\n";
 
     if (freopen(path, "w", stdout) == NULL) {
         CHECK(!"stdout redirected");

@@ -79,8 +79,7 @@ TEST_F(ChecksumEquivalence, Crc32ChainsAcrossAnySplit) {
     for (const Input &input : inputs()) {
         const std::size_t split = input.len == 0 ? 0 : input.init % (input.len + 1);
         const std::uint32_t first = kvt_crc32(at(input), static_cast<int32_t>(split), 0xFFFFFFFFU);
-        const std::uint32_t chained =
-            kvt_crc32(at(input) + split, static_cast<int32_t>(input.len - split), ~first);
+        const std::uint32_t chained = kvt_crc32(at(input) + split, static_cast<int32_t>(input.len - split), ~first);
         ASSERT_EQ(chained, kvt_reference::crc32(at(input), input.len, 0xFFFFFFFFU)) << split << "/" << input.len;
     }
 }

@@ -14,15 +14,15 @@ namespace {
 std::uint64_t g_filetime = 0;
 std::vector<std::uint32_t> g_sleeps;
 
-constexpr kvt::clock_layer kFakeClock{
+constexpr kvt::ClockLayer fake_clock{
     [] { return g_filetime; },
     [](std::uint32_t ms) { g_sleeps.push_back(ms); },
 };
 
 class SubstituteClock : public testing::Test {
 protected:
-    void SetUp() override { kvt::clock_seam::substitute(&kFakeClock); }
-    void TearDown() override { kvt::clock_seam::substitute(nullptr); }
+    void SetUp() override { kvt::ClockSeam::substitute(&fake_clock); }
+    void TearDown() override { kvt::ClockSeam::substitute(nullptr); }
 };
 
 TEST_F(SubstituteClock, MillisecondsTruncateTheHundredNanosecondCount) {

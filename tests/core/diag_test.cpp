@@ -25,8 +25,7 @@ TEST(BoundedFormat, KeepsSizeMinusOneAndReturnsFullLength) {
 TEST(Writers, UnprefixedAndUnfilteredByTheLogLevel) {
     kvt_set_log_level(-100);
     const std::string out = kvt_test::capture_stdout([] { kvt::diag_out("[RTICE] %s %d\n", "trace", 7); });
-    const std::string err =
-        kvt_test::capture_stderr([] { kvt::diag_write(stderr, "failure line %lld\n", -5LL); });
+    const std::string err = kvt_test::capture_stderr([] { kvt::diag_write(stderr, "failure line %lld\n", -5LL); });
     kvt_set_log_level(KVT_LOG_INFO);
     EXPECT_EQ(out, "[RTICE] trace 7\n");
     EXPECT_EQ(err, "failure line -5\n");

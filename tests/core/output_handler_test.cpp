@@ -31,23 +31,22 @@ void write_every_kind(const std::string &long_text) {
 class OutputHandler : public testing::Test {
 protected:
     void TearDown() override { kvt_set_output_handler(nullptr, nullptr); }
-    const std::string long_text = std::string(3000, 'L') + "end";
+    const std::string long_text_ = std::string(3000, 'L') + "end";
 };
 
 TEST_F(OutputHandler, TakesEveryLineWholeAndLeavesTheStreamsEmpty) {
     Lines lines;
     kvt_set_output_handler(keep_line, &lines);
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] {
-        err = kvt_test::capture_stderr([&] { write_every_kind(long_text); });
-    });
+    const std::string out =
+        kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] { write_every_kind(long_text_); }); });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     const Lines expected = {
         {KVT_OUTPUT_STDOUT, "[W/APP] x=5\n"},
         {KVT_OUTPUT_STDOUT, "[RTICE] trace line\n"},
         {KVT_OUTPUT_STDERR, "Send failed: LIBUSB_ERROR_PIPE\n"},
-        {KVT_OUTPUT_STDOUT, long_text + "\n"},
+        {KVT_OUTPUT_STDOUT, long_text_ + "\n"},
     };
     EXPECT_EQ(lines, expected);
 }
@@ -57,11 +56,10 @@ TEST_F(OutputHandler, WithoutItTheStreamsGetTheSameText) {
     kvt_set_output_handler(keep_line, &lines);
     kvt_set_output_handler(nullptr, &lines);  // null restores the default, whatever user_data is
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] {
-        err = kvt_test::capture_stderr([&] { write_every_kind(long_text); });
-    });
+    const std::string out =
+        kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] { write_every_kind(long_text_); }); });
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(out, "[W/APP] x=5\n[RTICE] trace line\n" + long_text + "\n");
+    EXPECT_EQ(out, "[W/APP] x=5\n[RTICE] trace line\n" + long_text_ + "\n");
     EXPECT_EQ(err, "Send failed: LIBUSB_ERROR_PIPE\n");
 }
 
@@ -69,9 +67,9 @@ TEST_F(OutputHandler, ALongTagAndMessageStayWhole) {
     Lines lines;
     kvt_set_output_handler(keep_line, &lines);
     const std::string tag(600, 't');
-    kvt_log(KVT_LOG_ERROR, tag.c_str(), "%s|%s", long_text.c_str(), long_text.c_str());
+    kvt_log(KVT_LOG_ERROR, tag.c_str(), "%s|%s", long_text_.c_str(), long_text_.c_str());
     ASSERT_EQ(lines.size(), 1U);
-    EXPECT_EQ(lines[0].second, "[E/" + tag + "] " + long_text + "|" + long_text + "\n");
+    EXPECT_EQ(lines[0].second, "[E/" + tag + "] " + long_text_ + "|" + long_text_ + "\n");
 }
 
 TEST(StatusTexts, NamesAndSentencesFromTheOneList) {
@@ -94,9 +92,9 @@ TEST(StatusTexts, NamesAndSentencesFromTheOneList) {
     EXPECT_STREQ(kvt_status_text(-9), "Unknown");
     // Every code of the list has its own value, its own name and a sentence.
     std::vector<kvt_status> values;
-#define KVT_TEST_STATUS_ENTRY(name, value, text)                  \
-    values.push_back(value);                                      \
-    EXPECT_STREQ(kvt_status_name(name), #name);                   \
+#define KVT_TEST_STATUS_ENTRY(name, value, text) \
+    values.push_back(value);                     \
+    EXPECT_STREQ(kvt_status_name(name), #name);  \
     EXPECT_EQ(std::string(kvt_status_text(name)).back(), '.') << #name;
     KVT_STATUS_LIST(KVT_TEST_STATUS_ENTRY)
 #undef KVT_TEST_STATUS_ENTRY

@@ -141,10 +141,10 @@ TEST(Version, TextAndNumbers) {
 }
 
 TEST(Clock, MillisecondsSince1601MatchTheCalendarClock) {
-    constexpr int64_t kMsFrom1601To1970 = 11644473600000LL;
+    constexpr int64_t ms_from_1601_to_1970 = 11644473600000LL;
     // The platform's clocks may differ by a tick of the coarser one (time() in seconds lags the
     // precise clock; Windows' system-time reading moves in steps of about 16 ms).
-    constexpr int64_t kTickSlackMs = 50;
+    constexpr int64_t tick_slack_ms = 50;
     const auto calendar_ms = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
@@ -153,8 +153,8 @@ TEST(Clock, MillisecondsSince1601MatchTheCalendarClock) {
     const int64_t before = calendar_ms();
     const auto now = static_cast<int64_t>(kvt_get_time_ms());
     const int64_t after = calendar_ms();
-    EXPECT_GE(now, before + kMsFrom1601To1970 - kTickSlackMs);
-    EXPECT_LE(now, after + kMsFrom1601To1970 + kTickSlackMs);
+    EXPECT_GE(now, before + ms_from_1601_to_1970 - tick_slack_ms);
+    EXPECT_LE(now, after + ms_from_1601_to_1970 + tick_slack_ms);
 }
 
 TEST(Clock, SleepLastsAtLeastItsTime) {

@@ -57,15 +57,15 @@ Bytes base_block(std::uint8_t extensions = 0) {
     edid[17] = 35;
     edid[18] = 1;
     edid[19] = 4;
-    edid[35] = 0x20;                 // 640x480@60
-    edid[36] = 0x08;                 // 1024x768@60
+    edid[35] = 0x20;  // 640x480@60
+    edid[36] = 0x08;  // 1024x768@60
     const std::uint8_t standard[16] = {0xD1, 0xC0, 0x81, 0x80, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::copy(std::begin(standard), std::end(standard), edid.begin() + 38);  // 1920x1080@60, 1280x1024@60
     put_timing(&edid[54], 148500, 1920, 280, 1080, 45);
     put_text(&edid[72], 0xFC, "Studio 4K");
     const std::uint8_t limits[] = {0, 0, 0, 0xFD, 0, 24, 75, 30, 160, 60};
     std::copy(std::begin(limits), std::end(limits), edid.begin() + 90);
-    edid[108 + 3] = 0x10;            // dummy descriptor
+    edid[108 + 3] = 0x10;  // dummy descriptor
     edid[126] = extensions;
     seal(edid, 0);
     return edid;
@@ -78,9 +78,9 @@ Bytes with_cta() {
     Bytes cta(128, 0);
     cta[0] = 0x02;
     cta[1] = 3;
-    const std::uint8_t blocks[] = {0x43, 0x90, 97, 5,                    // video
+    const std::uint8_t blocks[] = {0x43, 0x90, 97,   5,                       // video
                                    0x26, 0x09, 0x07, 0x07, 0x15, 0x04, 0x50,  // audio
-                                   0x65, 0x03, 0x0C, 0x00, 0x10, 0x00};    // HDMI vendor block
+                                   0x65, 0x03, 0x0C, 0x00, 0x10, 0x00};       // HDMI vendor block
     std::copy(std::begin(blocks), std::end(blocks), cta.begin() + 4);
     cta[2] = static_cast<std::uint8_t>(4 + sizeof blocks);
     put_timing(&cta[cta[2]], 74250, 1280, 370, 720, 30);
@@ -166,9 +166,9 @@ TEST(EdidDecode, ModeTextShowsFractionalRatesAndInterlacing) {
 
 TEST(EdidDecode, OffsetsAndOlderEncodings) {
     Bytes edid = base_block();
-    edid[90 + 4] = 0x0F;   // both rate pairs 255 higher: 279-330 Hz, 285-415 kHz
-    edid[16] = 0xFF;       // year 2025 is a model year
-    edid[19] = 2;          // EDID 1.2: aspect code 0 is 1:1, so 1920 wide is 1920 high
+    edid[90 + 4] = 0x0F;  // both rate pairs 255 higher: 279-330 Hz, 285-415 kHz
+    edid[16] = 0xFF;      // year 2025 is a model year
+    edid[19] = 2;         // EDID 1.2: aspect code 0 is 1:1, so 1920 wide is 1920 high
     edid[38] = 0xD1;
     edid[39] = 0x00;
     put_text(&edid[108], 0xFF, std::string("A\x1b[2J") + "Z");  // control characters from outside
@@ -215,9 +215,15 @@ TEST(EdidCheck, NamesEachCheckThatFails) {
         {"header", bad_header, {"not the EDID header"}},
         {"base checksum", bad_base_sum, {"block 0 has a wrong checksum (its bytes sum to 0x01"}},
         {"extension checksum", bad_cta_sum, {"block 1 has a wrong checksum (its bytes sum to 0x40"}},
-        {"count 1, one block", counts_one_has_none, {"byte 126 counts 1 extension block, 256 bytes in all, but there are 128"}},
-        {"count 0, two blocks", counts_none_has_one, {"byte 126 counts 0 extension blocks, 128 bytes in all, but there are 256"}},
-        {"count beyond the table", counts_too_many, {"counts 4 extension blocks, 640 bytes in all, more than the 512 bytes"}},
+        {"count 1, one block",
+         counts_one_has_none,
+         {"byte 126 counts 1 extension block, 256 bytes in all, but there are 128"}},
+        {"count 0, two blocks",
+         counts_none_has_one,
+         {"byte 126 counts 0 extension blocks, 128 bytes in all, but there are 256"}},
+        {"count beyond the table",
+         counts_too_many,
+         {"counts 4 extension blocks, 640 bytes in all, more than the 512 bytes"}},
         {"part of a block", part_block, {"its 200 bytes are not whole 128-byte blocks", "byte 126 counts 0"}},
         {"less than a block", Bytes(127, 0), {"it has 127 bytes, less than one 128-byte block"}},
     };

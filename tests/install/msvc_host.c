@@ -27,7 +27,7 @@ static int same_text(const char *a, const char *b) {
 }
 
 static void fill_bytes(void *record, unsigned size, uint8_t value) {
-    volatile uint8_t *bytes = (volatile uint8_t *)record;  /* volatile: no call to a memset */
+    volatile uint8_t *bytes = (volatile uint8_t *)record; /* volatile: no call to a memset */
     unsigned i;
     for (i = 0; i < size; ++i) bytes[i] = value;
 }
@@ -80,7 +80,7 @@ static void check_timing_round_trip(void) {
     kvt_tp7704_timing_info timing;
     kvt_tp7704_timing_text text;
 
-    fill_bytes(&timing, sizeof timing, 0x7F);  /* a misread field shows */
+    fill_bytes(&timing, sizeof timing, 0x7F); /* a misread field shows */
     timing.interlaced = 1;
     timing.h_active = 1920;
     timing.v_active = 1080;

@@ -23,10 +23,10 @@ TEST(JsonString, EscapesWhatJsonRequiresAndKeepsValidUtf8) {
         {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
         {std::string("nul\0end", 7), "\"nul\\u0000end\""},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xa5\""},
-        {"latin1 \xe9!", "\"latin1 \\ufffd!\""},            // a lone lead byte
-        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                   // overlong '/'
-        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},         // a surrogate
-        {"cut \xe2\x82", "\"cut \\ufffd\\ufffd\""},           // truncated at the end
+        {"latin1 \xe9!", "\"latin1 \\ufffd!\""},        // a lone lead byte
+        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},             // overlong '/'
+        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},  // a surrogate
+        {"cut \xe2\x82", "\"cut \\ufffd\\ufffd\""},     // truncated at the end
     };
     for (const Case &c : cases) EXPECT_EQ(json_string(c.bytes), c.json) << c.json;
 }
@@ -41,8 +41,8 @@ TEST(DisplayText, EscapesWhatCouldDriveATerminalAndKeepsTheRest) {
         {"caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac"},
         {"a\x1b[2Jb", "a\\x1B[2Jb"},
         {"tab\tnl\n\x7f", "tab\\x09nl\\x0A\\x7F"},
-        {"csi \xc2\x9b", "csi \\u009B"},         // C1 control in UTF-8
-        {"latin1 \xe9!", "latin1 \\xE9!"},        // not UTF-8
+        {"csi \xc2\x9b", "csi \\u009B"},    // C1 control in UTF-8
+        {"latin1 \xe9!", "latin1 \\xE9!"},  // not UTF-8
         {"cut \xe6\x97", "cut \\xE6\\x97"},
     };
     for (const Case &c : cases) EXPECT_EQ(display_text(c.bytes), c.shown) << c.shown;
@@ -56,12 +56,12 @@ TEST(DisplayWidth, CountsTerminalColumns) {
     const std::vector<Case> cases = {
         {"", 0},
         {"Studio", 6},
-        {"caf\xc3\xa9", 4},                                   // precomposed e acute
-        {"cafe\xcc\x81", 4},                                  // e and a combining acute accent
-        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},      // three CJK ideographs
-        {"\xef\xbc\xa1", 2},                                 // fullwidth A
-        {"\xea\xb0\x80", 2},                                 // a Hangul syllable
-        {"\xe9x", 2},                                        // an invalid byte counts one
+        {"caf\xc3\xa9", 4},                           // precomposed e acute
+        {"cafe\xcc\x81", 4},                          // e and a combining acute accent
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 6},  // three CJK ideographs
+        {"\xef\xbc\xa1", 2},                          // fullwidth A
+        {"\xea\xb0\x80", 2},                          // a Hangul syllable
+        {"\xe9x", 2},                                 // an invalid byte counts one
     };
     for (const Case &c : cases) EXPECT_EQ(display_width(c.text), c.width) << c.text;
 }
@@ -124,8 +124,8 @@ TEST(Report, ArraysOfObjectsPrintAsATable) {
 }
 
 TEST(CommandLine, SplitsSwitchesOptionsAndArguments) {
-    const CommandLine line = parse_command_line(
-        {"edid", "--json", "SN1", "import", "--slot", "3", "--name=Studio A", "file.bin", "-v"});
+    const CommandLine line =
+        parse_command_line({"edid", "--json", "SN1", "import", "--slot", "3", "--name=Studio A", "file.bin", "-v"});
     EXPECT_EQ(line.command, "edid");
     EXPECT_EQ(line.words, (std::vector<std::string>{"SN1", "import", "file.bin"}));
     EXPECT_EQ(line.options.at("slot"), "3");
@@ -142,7 +142,9 @@ TEST(CommandLine, SplitsSwitchesOptionsAndArguments) {
 
 TEST(CommandLine, RefusesUnknownOrIncompleteOptions) {
     const std::vector<std::vector<std::string>> bad = {
-        {"list", "--colour"}, {"list", "-x"}, {"edid", "SN", "import", "f", "--slot"},
+        {"list", "--colour"},
+        {"list", "-x"},
+        {"edid", "SN", "import", "f", "--slot"},
         {"edid", "--slot", "1", "--slot", "2"},
     };
     for (const auto &args : bad) {

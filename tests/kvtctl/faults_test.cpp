@@ -77,8 +77,8 @@ struct Case {
     kvt_emu::Faults faults;  // of the first product
     std::vector<std::string> words;
     int status;
-    std::string err;               // standard error, whole
-    std::string out_fragment;      // a part of standard output ("" when it must be empty)
+    std::string err;                // standard error, whole
+    std::string out_fragment;       // a part of standard output ("" when it must be empty)
     std::string err_fragment = {};  // with --verbose: a part of standard error
 };
 
@@ -89,6 +89,7 @@ TEST(KvtctlAmongProducts, PicksTheOnlyProductAndSaysWhatFailedInItsOwnWords) {
     no_answer.no_answer = true;
     kvt_emu::Faults busy;
     busy.claim_busy = true;
+    // clang-format off
     const std::vector<Case> cases = {
         {"the only product, any model", {switcher}, {}, {"info"}, 0,
          "kvtctl: using KX3510-000002 (KX3510-12G), the only product attached\n", "name:              Desk switcher\n"},
@@ -110,6 +111,7 @@ TEST(KvtctlAmongProducts, PicksTheOnlyProductAndSaysWhatFailedInItsOwnWords) {
         {"the library's own line with --verbose", {capture}, busy, {"--verbose", "info", "TP7704-000001"}, 1, "",
          "", "Failed to claim interface: BUSY\n"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         kvt_emu::Testbed testbed(kvt_emu::Clients::child_processes);

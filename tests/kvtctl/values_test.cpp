@@ -30,7 +30,8 @@ TEST(ParseInteger, AcceptsDecimalWithinTheRange) {
     for (const char *bad : {"", "6", "-1", "1.5", "3x", "0x", "x1", " 1", "0x1", "99999999999999999999999"}) {
         EXPECT_NE(refusal([&] { parse_integer(bad, 0, 5, "slot"); }), "") << bad;
     }
-    EXPECT_EQ(refusal([] { parse_integer("9", 0, 5, "--slot"); }), "--slot must be a whole number from 0 to 5, not '9'");
+    EXPECT_EQ(refusal([] { parse_integer("9", 0, 5, "--slot"); }),
+              "--slot must be a whole number from 0 to 5, not '9'");
 }
 
 TEST(ParseDecibels, AcceptsLevelsWithOrWithoutTheUnit) {
@@ -41,8 +42,8 @@ TEST(ParseDecibels, AcceptsLevelsWithOrWithoutTheUnit) {
     EXPECT_DOUBLE_EQ(parse_decibels(".5", -370.5, 12.0, "v"), 0.5);
     EXPECT_DOUBLE_EQ(parse_decibels("-6.", -370.5, 12.0, "v"), -6.0);
     // Only decimal numbers: strtod would also read exponents and hexadecimal floats (0x1p3 is 8).
-    for (const char *bad : {"", "dB", "12.1", "-371", "loud", "nan", "inf", "-6 dB", "1e999", "1e1", "0x1p3",
-                            "-0x8", ".", "-", "1.2.3", " 6"}) {
+    for (const char *bad : {"", "dB", "12.1", "-371", "loud", "nan", "inf", "-6 dB", "1e999", "1e1", "0x1p3", "-0x8",
+                            ".", "-", "1.2.3", " 6"}) {
         EXPECT_NE(refusal([&] { parse_decibels(bad, -370.5, 12.0, "headphone volume"); }), "") << bad;
     }
 }

@@ -53,8 +53,8 @@ KvtctlRun run_kvtctl(const std::string &arguments) {
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &process);
+    const BOOL started =
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(out_write);
     CloseHandle(err_write);
     std::string err;
@@ -102,8 +102,8 @@ TEST_F(KvtctlUnderWine, JsonListShowsTheRecognisedProducts) {
     std::string expected = "{\"products\":[";
     for (const kvt_model_entry &entry : entries) {
         if (&entry != &entries.front()) expected += ",";
-        expected += "{\"model\":\"" + model_name(entry.model_type) + "\",\"serial_number\":\"" +
-                    entry.info.usb_serial + "\",\"product\":\"" + entry.product_name + "\",\"name\":null}";
+        expected += "{\"model\":\"" + model_name(entry.model_type) + "\",\"serial_number\":\"" + entry.info.usb_serial +
+                    "\",\"product\":\"" + entry.product_name + "\",\"name\":null}";
     }
     expected += "]}";
 

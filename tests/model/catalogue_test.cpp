@@ -27,7 +27,9 @@ TEST(ModelDetection, RecognisesKeysAnywhereCaseInsensitivelyInFixedOrder) {
         {"xxtp7704xx", 10},
         {"KD2594", 8},
         {"\xC4KX4616", 5},
-        {"K\xD8" "4616", 0},      // non-ASCII bytes are not folded or skipped
+        {"K\xD8"
+         "4616",
+         0},  // non-ASCII bytes are not folded or skipped
         {"\xC5kx8850", 6},
         {"", 0},
         // Only the first 127 characters are examined.
@@ -56,10 +58,9 @@ TEST(ModelTypeName, NamesTheTableAndFallsBackToUnknown) {
         const char *name;
     };
     const Case cases[] = {
-        {0, "Unknown"},    {1, "RIM05"},  {2, "KX3401-12G"}, {3, "KX3510-12G"},
-        {4, "KX4606-12G"}, {5, "KX4616"}, {6, "KX8850"},     {7, "KX8862"},
-        {8, "KD2594-4K"},  {9, "Heron-Q4K"}, {10, "TP7704-4K"}, {11, "Unknown"},
-        {-1, "Unknown"},   {INT32_MIN, "Unknown"},
+        {0, "Unknown"},    {1, "RIM05"},    {2, "KX3401-12G"}, {3, "KX3510-12G"},      {4, "KX4606-12G"},
+        {5, "KX4616"},     {6, "KX8850"},   {7, "KX8862"},     {8, "KD2594-4K"},       {9, "Heron-Q4K"},
+        {10, "TP7704-4K"}, {11, "Unknown"}, {-1, "Unknown"},   {INT32_MIN, "Unknown"},
     };
     for (const Case &c : cases) {
         char name[32];

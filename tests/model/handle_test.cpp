@@ -123,8 +123,7 @@ TEST_F(ModelHandles, SerialNumberHandleCarriesOnlyItsSerial) {
 
     uint8_t response[KVT_FRAME_SIZE];
     int32_t response_len = 0;
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_GET_VERSION_INFO, nullptr, 0, response,
-                                     &response_len, 100),
+    EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_GET_VERSION_INFO, nullptr, 0, response, &response_len, 100),
               KVT_ERR_NOT_READY);
     EXPECT_EQ(response_len, 0);
 }
@@ -134,15 +133,11 @@ TEST_F(ModelHandles, CommandExchangeRefusesBadArgumentsFirst) {
     uint8_t response[KVT_FRAME_SIZE];
     int32_t response_len = 0;
     uint8_t payload[KVT_MODEL_PAYLOAD_MAX + 1] = {};
-    EXPECT_EQ(kvt_model_send_usb_cmd(nullptr, 1, nullptr, 0, response, &response_len, 100),
-              KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, nullptr, 0, nullptr, &response_len, 100),
-              KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, nullptr, 0, response, nullptr, 100),
-              KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_model_send_usb_cmd(nullptr, 1, nullptr, 0, response, &response_len, 100), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, nullptr, 0, nullptr, &response_len, 100), KVT_ERR_INVALID_PARAM);
+    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, nullptr, 0, response, nullptr, 100), KVT_ERR_INVALID_PARAM);
     // A frame for this payload would not fit; it is refused before anything is built or sent.
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, payload, sizeof payload, response, &response_len,
-                                     100),
+    EXPECT_EQ(kvt_model_send_usb_cmd(handle, 1, payload, sizeof payload, response, &response_len, 100),
               KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(response_len, 0);
 }

@@ -13,7 +13,7 @@ namespace {
 
 using kvt_test::bus;
 
-constexpr kvt_model_type kCaptureModel = 10;
+constexpr kvt_model_type capture_model = 10;
 
 std::string handle_name(const kvt_model_handle *handle) {
     char name[64] = "";
@@ -65,7 +65,7 @@ TEST_F(Registry, ScanKeepsRecognisedDevicesWithTheirRecords) {
     ASSERT_EQ(count, 1);
     const kvt_device_info record = kvt_test::hid_record("SN-CAP");
     EXPECT_EQ(std::memcmp(&entries[0].info, &record, sizeof record), 0);
-    EXPECT_EQ(entries[0].model_type, kCaptureModel);
+    EXPECT_EQ(entries[0].model_type, capture_model);
     EXPECT_STREQ(entries[0].product_name, "TP7704-4K HDMI USB Capture");
     const auto *raw = reinterpret_cast<const unsigned char *>(entries);
     EXPECT_EQ(raw[674], 0xEE);  // the two bytes after the record are not written
@@ -161,18 +161,18 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     const uint8_t payload[2] = {2, 5};  // line output, step 5
     uint8_t response[KVT_FRAME_SIZE];
     int32_t response_len = 10;
-    ASSERT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 500),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 500),
+        KVT_OK);
     EXPECT_EQ(response_len, int32_t{kvt_emu::kDefaultAnswerLength});
     const uint8_t magic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(response, magic, sizeof magic), 0);
 
     bus().set_faults(id, kvt_emu::Faults{.answer_length = 300});
     response_len = 10;
-    ASSERT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 500),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 500),
+        KVT_OK);
     EXPECT_EQ(response_len, 300);
 
     const auto frames = kvt_test::take_frames(id);
@@ -210,9 +210,9 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     }
 
     bus().set_faults(id, kvt_emu::Faults{.no_answer = true});
-    EXPECT_EQ(kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload,
-                                     response, &response_len, 200),
-              KVT_ERR_USB_IO);
+    EXPECT_EQ(
+        kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 200),
+        KVT_ERR_USB_IO);
 }
 
 TEST_F(Registry, OpenDestroyAndOpenAgain) {

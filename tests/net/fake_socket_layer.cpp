@@ -6,41 +6,41 @@
 namespace net_test {
 namespace {
 
-fake_sockets state;
+FakeSockets g_state;
 
-kvt::platform_error start() {
-    ++state.starts;
-    return {static_cast<unsigned long>(state.start_result)};
+kvt::PlatformError start() {
+    ++g_state.starts;
+    return {static_cast<unsigned long>(g_state.start_result)};
 }
-void stop() { ++state.stops; }
+void stop() { ++g_state.stops; }
 
-kvt::socket_id open_udp() {
-    if (state.open_fails) return kvt::kNoSocket;
-    ++state.opens;
-    state.last_opened = static_cast<kvt::socket_id>(100 + state.opens);
-    return state.last_opened;
-}
-
-void close(kvt::socket_id socket) {
-    ++state.closes;
-    state.last_closed = socket;
+kvt::SocketId open_udp() {
+    if (g_state.open_fails) return kvt::no_socket;
+    ++g_state.opens;
+    g_state.last_opened = static_cast<kvt::SocketId>(100 + g_state.opens);
+    return g_state.last_opened;
 }
 
-bool send_to(kvt::socket_id, const std::uint8_t *, std::int32_t, const kvt::ipv4_peer &) {
-    ++state.sends;
+void close(kvt::SocketId socket) {
+    ++g_state.closes;
+    g_state.last_closed = socket;
+}
+
+bool send_to(kvt::SocketId, const std::uint8_t *, std::int32_t, const kvt::Ipv4Peer &) {
+    ++g_state.sends;
     return true;
 }
 
-bool set_receive_timeout(kvt::socket_id, std::uint32_t timeout_ms) {
-    state.timeouts_set.push_back(timeout_ms);
-    return !state.set_timeout_fails;
+bool set_receive_timeout(kvt::SocketId, std::uint32_t timeout_ms) {
+    g_state.timeouts_set.push_back(timeout_ms);
+    return !g_state.set_timeout_fails;
 }
 
-kvt::receive_outcome receive_from(kvt::socket_id, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
-                                  kvt::ipv4_peer *source) {
-    if (state.arrivals.empty()) return kvt::receive_outcome::timed_out;
-    const scripted_receive next = state.arrivals.front();
-    state.arrivals.pop_front();
+kvt::ReceiveOutcome receive_from(kvt::SocketId, std::uint8_t *buffer, std::int32_t capacity, std::int32_t *received,
+                                 kvt::Ipv4Peer *source) {
+    if (g_state.arrivals.empty()) return kvt::ReceiveOutcome::timed_out;
+    const ScriptedReceive next = g_state.arrivals.front();
+    g_state.arrivals.pop_front();
     const auto stored = std::min(next.data.size(), static_cast<std::size_t>(capacity));
     if (stored > 0) std::memcpy(buffer, next.data.data(), stored);
     *received = static_cast<std::int32_t>(stored);
@@ -48,17 +48,17 @@ kvt::receive_outcome receive_from(kvt::socket_id, std::uint8_t *buffer, std::int
     return next.outcome;
 }
 
-constexpr kvt::socket_layer kFakeLayer{start, stop, open_udp, close, send_to, set_receive_timeout, receive_from};
+constexpr kvt::SocketLayer fake_layer{start, stop, open_udp, close, send_to, set_receive_timeout, receive_from};
 
 }  // namespace
 
-fake_sockets &fake() { return state; }
+FakeSockets &fake() { return g_state; }
 
 void install_fake_sockets() {
-    state = fake_sockets{};
-    kvt::socket_seam::substitute(&kFakeLayer);
+    g_state = FakeSockets{};
+    kvt::SocketSeam::substitute(&fake_layer);
 }
 
-void remove_fake_sockets() { kvt::socket_seam::substitute(nullptr); }
+void remove_fake_sockets() { kvt::SocketSeam::substitute(nullptr); }
 
 }  // namespace net_test

@@ -10,24 +10,24 @@
 
 namespace net_test {
 
-struct scripted_receive {
-    kvt::receive_outcome outcome;
-    kvt::ipv4_peer source;
+struct ScriptedReceive {
+    kvt::ReceiveOutcome outcome;
+    kvt::Ipv4Peer source;
     std::vector<std::uint8_t> data;
 };
 
-struct fake_sockets {
+struct FakeSockets {
     int start_result = 0;
     bool open_fails = false;
     bool set_timeout_fails = false;
     int starts = 0, stops = 0, opens = 0, closes = 0, sends = 0;
-    kvt::socket_id last_opened = kvt::kNoSocket, last_closed = kvt::kNoSocket;
+    kvt::SocketId last_opened = kvt::no_socket, last_closed = kvt::no_socket;
     std::vector<std::uint32_t> timeouts_set;
-    std::deque<scripted_receive> arrivals;  // an empty script times out
+    std::deque<ScriptedReceive> arrivals;  // an empty script times out
 };
 
 // The fake's state; reset by install.
-fake_sockets &fake();
+FakeSockets &fake();
 
 // Puts the fake in place of the platform's layer with a fresh state; remove restores the platform's.
 void install_fake_sockets();

@@ -8,32 +8,32 @@
 
 namespace net_test {
 
-using bytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
-struct address {
+struct Address {
     std::string ip;
     std::uint16_t port = 0;
 };
 
-struct datagram {
-    bytes data;
-    address source;
+struct Datagram {
+    Bytes data;
+    Address source;
 };
 
-class loopback_socket {
+class LoopbackSocket {
 public:
     // Bound to ip (a 127.x.y.z address) and a port the system picks.
-    explicit loopback_socket(const std::string &ip = "127.0.0.1");
-    ~loopback_socket();
-    loopback_socket(const loopback_socket &) = delete;
-    loopback_socket &operator=(const loopback_socket &) = delete;
+    explicit LoopbackSocket(const std::string &ip = "127.0.0.1");
+    ~LoopbackSocket();
+    LoopbackSocket(const LoopbackSocket &) = delete;
+    LoopbackSocket &operator=(const LoopbackSocket &) = delete;
 
     bool usable() const { return usable_; }
     std::uint16_t port() const { return port_; }
 
-    bool send_to(const address &to, const bytes &data);
+    bool send_to(const Address &to, const Bytes &data);
     // The next datagram, or nothing when none arrives within timeout_ms.
-    std::optional<datagram> receive(int timeout_ms);
+    std::optional<Datagram> receive(int timeout_ms);
 
 private:
     std::uintptr_t handle_;

@@ -20,11 +20,11 @@
 
 namespace {
 
-using kvt::receive_outcome;
+using kvt::ReceiveOutcome;
 using net_test::fake;
 
-constexpr std::uint16_t kPeerPort = 5000;
-const kvt::ipv4_peer kPeer{{127, 0, 0, 1}, kPeerPort};
+constexpr std::uint16_t peer_port = 5000;
+const kvt::Ipv4Peer loopback_peer{{127, 0, 0, 1}, peer_port};
 
 class NetLayer : public testing::Test {
 protected:
@@ -41,15 +41,15 @@ class FakeEndpoint : public NetLayer {
 protected:
     void SetUp() override {
         NetLayer::SetUp();
-        ASSERT_EQ(kvt_udp_create("127.0.0.1", kPeerPort, &udp), KVT_OK);
-        ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+        ASSERT_EQ(kvt_udp_create("127.0.0.1", peer_port, &udp_), KVT_OK);
+        ASSERT_EQ(kvt_udp_connect(udp_), KVT_OK);
     }
     void TearDown() override {
-        kvt_udp_destroy(udp);
+        kvt_udp_destroy(udp_);
         NetLayer::TearDown();
     }
 
-    void arrive(receive_outcome outcome, kvt::ipv4_peer source, const std::string &text) {
+    void arrive(ReceiveOutcome outcome, kvt::Ipv4Peer source, const std::string &text) {
         fake().arrivals.push_back({outcome, source, std::vector<std::uint8_t>(text.begin(), text.end())});
     }
 
@@ -57,12 +57,12 @@ protected:
     kvt_status receive(int32_t timeout_ms, std::string *got = nullptr) {
         char buffer[16] = {};
         int32_t length = sizeof buffer;
-        const kvt_status status = kvt_udp_receive(udp, reinterpret_cast<uint8_t *>(buffer), &length, timeout_ms);
+        const kvt_status status = kvt_udp_receive(udp_, reinterpret_cast<uint8_t *>(buffer), &length, timeout_ms);
         if (status == KVT_OK && got != nullptr) *got = std::string(buffer, static_cast<std::size_t>(length));
         return status;
     }
 
-    kvt_udp *udp = nullptr;
+    kvt_udp *udp_ = nullptr;
 };
 
 TEST_F(NetLayer, SocketLayerStartsOnceAndStopsOnlyWhenStarted) {
@@ -122,7 +122,7 @@ TEST_F(NetLayer, SocketIsOpenedOnceAndClosedByDisconnectOrDestroy) {
     EXPECT_EQ(fake().closes, 1);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
     EXPECT_EQ(fake().opens, 2);
-    const kvt::socket_id second = fake().last_opened;
+    const kvt::SocketId second = fake().last_opened;
     kvt_udp_destroy(udp);
     EXPECT_EQ(fake().closes, 2);
     EXPECT_EQ(fake().last_closed, second);
@@ -143,11 +143,11 @@ TEST_F(NetLayer, SocketCreationFailureLeavesTheEndpointUnconnected) {
 }
 
 TEST_F(FakeEndpoint, OnlyTheHostsAddressAndPortAreDelivered) {
-    arrive(receive_outcome::datagram, {{127, 0, 0, 2}, kPeerPort}, "other address");
-    arrive(receive_outcome::datagram, {{127, 0, 0, 1}, kPeerPort + 1}, "other port");
-    arrive(receive_outcome::too_long, {{10, 0, 0, 1}, kPeerPort}, "long, foreign");
-    arrive(receive_outcome::interrupted, {}, "");
-    arrive(receive_outcome::datagram, kPeer, "peer");
+    arrive(ReceiveOutcome::datagram, {{127, 0, 0, 2}, peer_port}, "other address");
+    arrive(ReceiveOutcome::datagram, {{127, 0, 0, 1}, peer_port + 1}, "other port");
+    arrive(ReceiveOutcome::too_long, {{10, 0, 0, 1}, peer_port}, "long, foreign");
+    arrive(ReceiveOutcome::interrupted, {}, "");
+    arrive(ReceiveOutcome::datagram, loopback_peer, "peer");
     std::string got;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = receive(1000, &got); });
@@ -160,29 +160,29 @@ TEST_F(FakeEndpoint, OnlyTheHostsAddressAndPortAreDelivered) {
 TEST_F(FakeEndpoint, FailuresOfTheLayerAreNetworkErrors) {
     struct Case {
         const char *name;
-        receive_outcome outcome;
+        ReceiveOutcome outcome;
         bool set_timeout_fails;
     };
-    for (const Case &c : {Case{"too long from the peer", receive_outcome::too_long, false},
-                          Case{"receive failed", receive_outcome::failed, false},
-                          Case{"time-out not set", receive_outcome::datagram, true}}) {
+    for (const Case &c : {Case{"too long from the peer", ReceiveOutcome::too_long, false},
+                          Case{"receive failed", ReceiveOutcome::failed, false},
+                          Case{"time-out not set", ReceiveOutcome::datagram, true}}) {
         SCOPED_TRACE(c.name);
         fake().arrivals.clear();
         fake().set_timeout_fails = c.set_timeout_fails;
-        arrive(c.outcome, kPeer, "data");
+        arrive(c.outcome, loopback_peer, "data");
         kvt_status status = KVT_OK;
         // A time-out the socket does not hold yet, so that it is set.
         const int32_t timeout_ms = c.set_timeout_fails ? 150 : 100;
         const std::string err = kvt_test::capture_stderr([&] { status = receive(timeout_ms); });
         EXPECT_EQ(status, KVT_ERR_NETWORK);
         EXPECT_EQ(err, "UDP receive failed\n");
-        EXPECT_EQ(udp->connected, 1);
+        EXPECT_EQ(udp_->connected, 1);
     }
 }
 
 TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     // A socket that never had a time-out gets none.
-    arrive(receive_outcome::datagram, kPeer, "a");
+    arrive(ReceiveOutcome::datagram, loopback_peer, "a");
     EXPECT_EQ(receive(0), KVT_OK);
     EXPECT_TRUE(fake().timeouts_set.empty());
 
@@ -212,30 +212,30 @@ TEST_F(FakeEndpoint, TimeOutIsKeptUntilTheNextConnect) {
     // Each wait after a dropped datagram gets only what is left of the call: never more than
     // before, and never the same value twice.
     fake().timeouts_set.clear();
-    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "x");
-    arrive(receive_outcome::datagram, {{127, 0, 0, 3}, kPeerPort}, "y");
+    arrive(ReceiveOutcome::datagram, {{127, 0, 0, 3}, peer_port}, "x");
+    arrive(ReceiveOutcome::datagram, {{127, 0, 0, 3}, peer_port}, "y");
     EXPECT_EQ(receive(0), KVT_ERR_TIMEOUT);
     EXPECT_TRUE(fake().arrivals.empty());
     for (std::size_t i = 1; i < fake().timeouts_set.size(); ++i) {
         EXPECT_LT(fake().timeouts_set[i], fake().timeouts_set[i - 1]);
     }
 
-    kvt_udp_disconnect(udp);
-    ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+    kvt_udp_disconnect(udp_);
+    ASSERT_EQ(kvt_udp_connect(udp_), KVT_OK);
     fake().timeouts_set.clear();
-    arrive(receive_outcome::datagram, kPeer, "b");
+    arrive(ReceiveOutcome::datagram, loopback_peer, "b");
     EXPECT_EQ(receive(0), KVT_OK);
     EXPECT_TRUE(fake().timeouts_set.empty());
 }
 
 TEST_F(NetLayer, HostTextThatIsNoAddressMatchesNoDatagram) {
     kvt_udp *udp = nullptr;
-    ASSERT_EQ(kvt_udp_create("localhost", kPeerPort, &udp), KVT_OK);
+    ASSERT_EQ(kvt_udp_create("localhost", peer_port, &udp), KVT_OK);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
     const uint8_t byte = 1;
     EXPECT_EQ(kvt_udp_send(udp, &byte, 1, 0), KVT_ERR_INVALID_PARAM);
     EXPECT_EQ(fake().sends, 0);
-    fake().arrivals.push_back({receive_outcome::datagram, kPeer, {1, 2}});
+    fake().arrivals.push_back({ReceiveOutcome::datagram, loopback_peer, {1, 2}});
     uint8_t buffer[4];
     int32_t length = sizeof buffer;
     EXPECT_EQ(kvt_udp_receive(udp, buffer, &length, 100), KVT_ERR_TIMEOUT);
@@ -246,10 +246,10 @@ TEST_F(NetLayer, HostTextThatIsNoAddressMatchesNoDatagram) {
 // A process the host starts must not inherit the endpoint's socket (and with it the peer's
 // datagrams or the local port).
 TEST(PlatformSockets, OpenedSocketIsNotInheritedByChildProcesses) {
-    const kvt::socket_layer &sockets = kvt::platform_socket_layer();
+    const kvt::SocketLayer &sockets = kvt::platform_socket_layer();
     ASSERT_EQ(sockets.start().code, 0u);
-    const kvt::socket_id socket = sockets.open_udp();
-    ASSERT_NE(socket, kvt::kNoSocket);
+    const kvt::SocketId socket = sockets.open_udp();
+    ASSERT_NE(socket, kvt::no_socket);
 #if defined(_WIN32)
     DWORD flags = 0;
     ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(socket), &flags));
@@ -346,25 +346,27 @@ TEST_F(NetLayer, ClientOperationsCheckTheClientOnly) {
     const uint8_t payload[3] = {1, 2, 3};
     int handler_target = 0;
     std::string err;
-    const std::string out = kvt_test::capture_stdout([&] { err = kvt_test::capture_stderr([&] {
-        EXPECT_EQ(kvt_ccp_send_command(client, 0, nullptr, 0), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(client, 0x7FFFFFFF, payload, 3), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(client, -1, payload, -5), KVT_ERR_NOT_READY);
-        EXPECT_EQ(kvt_ccp_send_command(nullptr, 1, payload, 3), KVT_ERR_INVALID_PARAM);
-        EXPECT_EQ(kvt_ccp_register_event(client, 3, nullptr, nullptr), KVT_OK);
-        EXPECT_EQ(kvt_ccp_register_event(client, 3, &handler_target, &handler_target), KVT_OK);
-        EXPECT_EQ(kvt_ccp_register_event(nullptr, 3, nullptr, nullptr), KVT_ERR_INVALID_PARAM);
+    const std::string out = kvt_test::capture_stdout([&] {
+        err = kvt_test::capture_stderr([&] {
+            EXPECT_EQ(kvt_ccp_send_command(client, 0, nullptr, 0), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(client, 0x7FFFFFFF, payload, 3), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(client, -1, payload, -5), KVT_ERR_NOT_READY);
+            EXPECT_EQ(kvt_ccp_send_command(nullptr, 1, payload, 3), KVT_ERR_INVALID_PARAM);
+            EXPECT_EQ(kvt_ccp_register_event(client, 3, nullptr, nullptr), KVT_OK);
+            EXPECT_EQ(kvt_ccp_register_event(client, 3, &handler_target, &handler_target), KVT_OK);
+            EXPECT_EQ(kvt_ccp_register_event(nullptr, 3, nullptr, nullptr), KVT_ERR_INVALID_PARAM);
 
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
-        EXPECT_EQ(client->heartbeat_interval, 1000u);
-        kvt_ccp_stop_heartbeat(client);
-        EXPECT_EQ(client->heartbeat_interval, 0u);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(client, 0), KVT_OK);
-        EXPECT_EQ(client->heartbeat_interval, 0u);
-        EXPECT_EQ(kvt_ccp_start_heartbeat(nullptr, 1000), KVT_ERR_INVALID_PARAM);
-        kvt_ccp_stop_heartbeat(nullptr);
-    }); });
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
+            EXPECT_EQ(client->heartbeat_interval, 1000u);
+            kvt_ccp_stop_heartbeat(client);
+            EXPECT_EQ(client->heartbeat_interval, 0u);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 1000), KVT_OK);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(client, 0), KVT_OK);
+            EXPECT_EQ(client->heartbeat_interval, 0u);
+            EXPECT_EQ(kvt_ccp_start_heartbeat(nullptr, 1000), KVT_ERR_INVALID_PARAM);
+            kvt_ccp_stop_heartbeat(nullptr);
+        });
+    });
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "");
     EXPECT_EQ(fake().sends, 0);

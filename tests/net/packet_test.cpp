@@ -24,16 +24,16 @@ TEST(PacketCrc, IsCrc16Ibm3740) {
 Bytes pack(uint32_t command, const Bytes &payload, uint16_t sequence) {
     Bytes out(payload.size() + 10, 0xCC);
     int32_t length = static_cast<int32_t>(out.size());
-    EXPECT_EQ(kvt_packet_pack(command, payload.empty() ? nullptr : payload.data(),
-                              static_cast<int32_t>(payload.size()), out.data(), &length, sequence),
+    EXPECT_EQ(kvt_packet_pack(command, payload.empty() ? nullptr : payload.data(), static_cast<int32_t>(payload.size()),
+                              out.data(), &length, sequence),
               KVT_OK);
     EXPECT_EQ(length, static_cast<int32_t>(out.size()));
     return out;
 }
 
 TEST(PacketPack, LaysOutHeaderAndPayload) {
-    EXPECT_EQ(pack(0x10, text("abc"), 1), (Bytes{0xAA, 0x55, 0x01, 0x10, 0x03, 0x00, 0x01, 0x00, 0x4A, 0x51,
-                                                 0x61, 0x62, 0x63}));
+    EXPECT_EQ(pack(0x10, text("abc"), 1),
+              (Bytes{0xAA, 0x55, 0x01, 0x10, 0x03, 0x00, 0x01, 0x00, 0x4A, 0x51, 0x61, 0x62, 0x63}));
     // The command's low byte; the sequence little-endian; no payload, CRC 0 (not 0xFFFF).
     EXPECT_EQ(pack(0x1FF, {}, 0xBEEF), (Bytes{0xAA, 0x55, 0x01, 0xFF, 0, 0, 0xEF, 0xBE, 0, 0}));
 
@@ -171,8 +171,10 @@ TEST(PacketFindSync, FindsTheFirstAa55Pair) {
         int32_t index;
     };
     const Case cases[] = {
-        {{0xAA, 0x55}, 0}, {{0x00, 0xAA, 0x55}, 1}, {{0x00, 0xAA}, -1}, {{0x55, 0xAA, 0x55}, 1},
-        {{0xAA}, -1},      {{0xAA, 0xAA, 0x55, 0xAA, 0x55}, 1},           {{0x55, 0xAA}, -1},
+        {{0xAA, 0x55}, 0},  {{0x00, 0xAA, 0x55}, 1},
+        {{0x00, 0xAA}, -1}, {{0x55, 0xAA, 0x55}, 1},
+        {{0xAA}, -1},       {{0xAA, 0xAA, 0x55, 0xAA, 0x55}, 1},
+        {{0x55, 0xAA}, -1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(kvt_packet_find_sync(c.data.data(), static_cast<int32_t>(c.data.size())), c.index);

@@ -12,14 +12,14 @@
 
 namespace {
 
-using net_test::address;
-using net_test::bytes;
-using net_test::loopback_socket;
+using net_test::Address;
+using net_test::Bytes;
+using net_test::LoopbackSocket;
 
-bytes text_bytes(const std::string &text) { return bytes(text.begin(), text.end()); }
+Bytes text_bytes(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
-bytes pattern(std::size_t size) {
-    bytes data(size);
+Bytes pattern(std::size_t size) {
+    Bytes data(size);
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return data;
 }
@@ -32,19 +32,19 @@ long long elapsed_ms(std::chrono::steady_clock::time_point since) {
 class UdpLoopback : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(peer.usable());
-        ASSERT_EQ(kvt_udp_create("127.0.0.1", peer.port(), &udp), KVT_OK);
-        ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
+        ASSERT_TRUE(peer_.usable());
+        ASSERT_EQ(kvt_udp_create("127.0.0.1", peer_.port(), &udp_), KVT_OK);
+        ASSERT_EQ(kvt_udp_connect(udp_), KVT_OK);
         // The endpoint's local port is picked at its first send; the peer learns it from there.
-        endpoint = send_and_catch(text_bytes("hello")).source;
-        ASSERT_EQ(endpoint.ip, "127.0.0.1");
+        endpoint_ = send_and_catch(text_bytes("hello")).source;
+        ASSERT_EQ(endpoint_.ip, "127.0.0.1");
     }
 
-    void TearDown() override { kvt_udp_destroy(udp); }
+    void TearDown() override { kvt_udp_destroy(udp_); }
 
-    net_test::datagram send_and_catch(const bytes &data) {
-        EXPECT_EQ(kvt_udp_send(udp, data.data(), static_cast<int32_t>(data.size()), 0), KVT_OK);
-        auto got = peer.receive(2000);
+    net_test::Datagram send_and_catch(const Bytes &data) {
+        EXPECT_EQ(kvt_udp_send(udp_, data.data(), static_cast<int32_t>(data.size()), 0), KVT_OK);
+        auto got = peer_.receive(2000);
         EXPECT_TRUE(got.has_value());
         if (!got) return {};
         EXPECT_EQ(got->data, data);
@@ -52,57 +52,57 @@ protected:
     }
 
     // Receives into a buffer of the given capacity; the bytes received on success.
-    kvt_status receive(int32_t capacity, int32_t timeout_ms, bytes *out = nullptr) {
-        bytes buffer(static_cast<std::size_t>(capacity));
+    kvt_status receive(int32_t capacity, int32_t timeout_ms, Bytes *out = nullptr) {
+        Bytes buffer(static_cast<std::size_t>(capacity));
         int32_t length = capacity;
-        const kvt_status status = kvt_udp_receive(udp, buffer.data(), &length, timeout_ms);
-        if (status == KVT_OK && out != nullptr) *out = bytes(buffer.begin(), buffer.begin() + length);
+        const kvt_status status = kvt_udp_receive(udp_, buffer.data(), &length, timeout_ms);
+        if (status == KVT_OK && out != nullptr) *out = Bytes(buffer.begin(), buffer.begin() + length);
         return status;
     }
 
-    loopback_socket peer;
-    kvt_udp *udp = nullptr;
-    address endpoint;
+    LoopbackSocket peer_;
+    kvt_udp *udp_ = nullptr;
+    Address endpoint_;
 };
 
 TEST_F(UdpLoopback, DatagramsGoBothWaysIntact) {
     for (const std::size_t size : {std::size_t{1}, std::size_t{1400}, std::size_t{60000}}) {
         SCOPED_TRACE(size);
-        const bytes data = pattern(size);
+        const Bytes data = pattern(size);
         send_and_catch(data);
-        ASSERT_TRUE(peer.send_to(endpoint, data));
-        bytes got;
+        ASSERT_TRUE(peer_.send_to(endpoint_, data));
+        Bytes got;
         EXPECT_EQ(receive(65536, 2000, &got), KVT_OK);
         EXPECT_EQ(got, data);
     }
     // A datagram that fills the buffer exactly is not too long.
-    ASSERT_TRUE(peer.send_to(endpoint, pattern(8)));
-    bytes got;
+    ASSERT_TRUE(peer_.send_to(endpoint_, pattern(8)));
+    Bytes got;
     EXPECT_EQ(receive(8, 2000, &got), KVT_OK);
     EXPECT_EQ(got, pattern(8));
 }
 
 TEST_F(UdpLoopback, FramedPacketArrivesIntactBothWays) {
-    const bytes payload = pattern(1024);
-    bytes packet(1034);
+    const Bytes payload = pattern(1024);
+    Bytes packet(1034);
     int32_t packet_length = static_cast<int32_t>(packet.size());
     ASSERT_EQ(kvt_packet_pack(0x142, payload.data(), 1024, packet.data(), &packet_length, 0xBEEF), KVT_OK);
     ASSERT_EQ(packet_length, 1034);
 
     // The peer sees the packet as built, and sends it back unchanged.
-    const net_test::datagram seen = send_and_catch(packet);
-    ASSERT_TRUE(peer.send_to(endpoint, seen.data));
+    const net_test::Datagram seen = send_and_catch(packet);
+    ASSERT_TRUE(peer_.send_to(endpoint_, seen.data));
 
-    bytes got;
+    Bytes got;
     ASSERT_EQ(receive(2048, 2000, &got), KVT_OK);
     ASSERT_EQ(got.size(), 1034u);
     EXPECT_EQ(kvt_packet_verify_crc(got.data(), static_cast<int32_t>(got.size())), 1);
     kvt_packet_header header{};
-    bytes unpacked(1024);
+    Bytes unpacked(1024);
     int32_t unpacked_length = static_cast<int32_t>(unpacked.size());
-    ASSERT_EQ(kvt_packet_unpack(got.data(), static_cast<int32_t>(got.size()), &header, unpacked.data(),
-                                &unpacked_length),
-              KVT_OK);
+    ASSERT_EQ(
+        kvt_packet_unpack(got.data(), static_cast<int32_t>(got.size()), &header, unpacked.data(), &unpacked_length),
+        KVT_OK);
     EXPECT_EQ(header.command, 0x42);
     EXPECT_EQ(header.length, 1024);
     EXPECT_EQ(header.sequence, 0xBEEF);
@@ -112,21 +112,21 @@ TEST_F(UdpLoopback, FramedPacketArrivesIntactBothWays) {
 }
 
 TEST_F(UdpLoopback, ConnectingAgainKeepsTheSocket) {
-    EXPECT_EQ(kvt_udp_connect(udp), KVT_OK);
-    EXPECT_EQ(send_and_catch(text_bytes("again")).source.port, endpoint.port);
+    EXPECT_EQ(kvt_udp_connect(udp_), KVT_OK);
+    EXPECT_EQ(send_and_catch(text_bytes("again")).source.port, endpoint_.port);
 }
 
 TEST_F(UdpLoopback, ReconnectingOpensAFreshSocket) {
-    kvt_udp_disconnect(udp);
+    kvt_udp_disconnect(udp_);
     const uint8_t byte = 1;
     int32_t length = 1;
     uint8_t buffer[1];
-    EXPECT_EQ(kvt_udp_send(udp, &byte, 1, 0), KVT_ERR_NOT_READY);
-    EXPECT_EQ(kvt_udp_receive(udp, buffer, &length, 100), KVT_ERR_NOT_READY);
-    ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
-    const address fresh = send_and_catch(text_bytes("fresh")).source;
-    ASSERT_TRUE(peer.send_to(fresh, text_bytes("reply")));
-    bytes got;
+    EXPECT_EQ(kvt_udp_send(udp_, &byte, 1, 0), KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_udp_receive(udp_, buffer, &length, 100), KVT_ERR_NOT_READY);
+    ASSERT_EQ(kvt_udp_connect(udp_), KVT_OK);
+    const Address fresh = send_and_catch(text_bytes("fresh")).source;
+    ASSERT_TRUE(peer_.send_to(fresh, text_bytes("reply")));
+    Bytes got;
     EXPECT_EQ(receive(64, 2000, &got), KVT_OK);
     EXPECT_EQ(got, text_bytes("reply"));
 }
@@ -147,23 +147,23 @@ TEST_F(UdpLoopback, TimeOutEndsTheCallSilentlyAndIsKeptForLaterCalls) {
 }
 
 TEST_F(UdpLoopback, TooLongDatagramFailsAndLeavesTheEndpointUsable) {
-    ASSERT_TRUE(peer.send_to(endpoint, pattern(16)));
+    ASSERT_TRUE(peer_.send_to(endpoint_, pattern(16)));
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = receive(8, 2000); });
     EXPECT_EQ(status, KVT_ERR_NETWORK);
     EXPECT_EQ(err, "UDP receive failed\n");
 
-    ASSERT_TRUE(peer.send_to(endpoint, pattern(4)));
-    bytes got;
+    ASSERT_TRUE(peer_.send_to(endpoint_, pattern(4)));
+    Bytes got;
     EXPECT_EQ(receive(8, 2000, &got), KVT_OK);
     EXPECT_EQ(got, pattern(4));
 }
 
 TEST_F(UdpLoopback, SendFailureIsReportedAndLeavesTheEndpointUsable) {
-    const bytes too_big = pattern(70000);  // more than one UDP datagram can carry
+    const Bytes too_big = pattern(70000);  // more than one UDP datagram can carry
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr(
-        [&] { status = kvt_udp_send(udp, too_big.data(), static_cast<int32_t>(too_big.size()), 0); });
+        [&] { status = kvt_udp_send(udp_, too_big.data(), static_cast<int32_t>(too_big.size()), 0); });
     EXPECT_EQ(status, KVT_ERR_NETWORK);
     EXPECT_EQ(err, "UDP send failed\n");
     send_and_catch(text_bytes("still here"));
@@ -179,9 +179,9 @@ class UdpForeignDatagram : public UdpLoopback, public testing::WithParamInterfac
 protected:
     // Some socket layers (Wine's) send from 127.0.0.1 whatever loopback address the socket is
     // bound to; there the case cannot be staged from inside the process.
-    void expect_foreign_source(loopback_socket &foreign) {
+    void expect_foreign_source(LoopbackSocket &foreign) {
         ASSERT_TRUE(foreign.usable());
-        loopback_socket probe;
+        LoopbackSocket probe;
         ASSERT_TRUE(foreign.send_to({"127.0.0.1", probe.port()}, text_bytes("probe")));
         const auto seen = probe.receive(2000);
         ASSERT_TRUE(seen.has_value());
@@ -192,14 +192,14 @@ protected:
 };
 
 TEST_P(UdpForeignDatagram, IsDroppedWhileThePeersFollowingDatagramIsDelivered) {
-    loopback_socket foreign(GetParam().ip);
+    LoopbackSocket foreign(GetParam().ip);
     expect_foreign_source(foreign);
     if (IsSkipped()) return;
 
-    ASSERT_TRUE(foreign.send_to(endpoint, text_bytes("intruder")));
-    ASSERT_TRUE(foreign.send_to(endpoint, pattern(64)));  // too long for the buffer, still only dropped
-    ASSERT_TRUE(peer.send_to(endpoint, text_bytes("answer")));
-    bytes got;
+    ASSERT_TRUE(foreign.send_to(endpoint_, text_bytes("intruder")));
+    ASSERT_TRUE(foreign.send_to(endpoint_, pattern(64)));  // too long for the buffer, still only dropped
+    ASSERT_TRUE(peer_.send_to(endpoint_, text_bytes("answer")));
+    Bytes got;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = receive(16, 2000, &got); });
     EXPECT_EQ(status, KVT_OK);
@@ -210,14 +210,14 @@ TEST_P(UdpForeignDatagram, IsDroppedWhileThePeersFollowingDatagramIsDelivered) {
 }
 
 TEST_P(UdpForeignDatagram, StreamOfForeignDatagramsDoesNotStretchTheTimeOut) {
-    loopback_socket foreign(GetParam().ip);
+    LoopbackSocket foreign(GetParam().ip);
     expect_foreign_source(foreign);
     if (IsSkipped()) return;
 
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         for (int i = 0; i < 40 && !stop; ++i) {
-            foreign.send_to(endpoint, text_bytes("noise"));
+            foreign.send_to(endpoint_, text_bytes("noise"));
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     });
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, UdpForeignDatagram,
                          [](const auto &source) { return std::string(source.param.name); });
 
 TEST(UdpEndpoint, HostTextThatIsNoDottedAddressSendsNothing) {
-    loopback_socket peer;
+    LoopbackSocket peer;
     ASSERT_TRUE(peer.usable());
     for (const char *host : {"localhost", "127.1", "127.0.0.1 ", "127.0.0.256", ""}) {
         SCOPED_TRACE(host);
@@ -260,12 +260,12 @@ TEST(UdpEndpoint, SocketLayerWorksAgainAfterAStop) {
     kvt_udp_phy_cleanup();
     EXPECT_EQ(kvt_udp_phy_init(), KVT_OK);
 
-    loopback_socket peer;
+    LoopbackSocket peer;
     ASSERT_TRUE(peer.usable());
     kvt_udp *udp = nullptr;
     ASSERT_EQ(kvt_udp_create("127.0.0.1", peer.port(), &udp), KVT_OK);
     ASSERT_EQ(kvt_udp_connect(udp), KVT_OK);
-    const bytes data = text_bytes("after restart");
+    const Bytes data = text_bytes("after restart");
     EXPECT_EQ(kvt_udp_send(udp, data.data(), static_cast<int32_t>(data.size()), 0), KVT_OK);
     const auto got = peer.receive(2000);
     ASSERT_TRUE(got.has_value());

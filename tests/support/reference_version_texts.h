@@ -21,12 +21,10 @@ inline void version_texts(const std::uint8_t *response, char (&texts)[5][16]) {
     std::snprintf(texts[0], sizeof texts[0], "V%d.%d", d[0], d[1]);
     for (int group = 1; group <= 4; ++group) {
         const std::uint8_t *p = d + 4 * group;
-        if (p[3] != 0)
-            std::snprintf(texts[group], sizeof texts[group], "V%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
+        if (p[3] != 0) std::snprintf(texts[group], sizeof texts[group], "V%d.%d.%d.%d", p[0], p[1], p[2], p[3]);
         else if (group < 4 || p[2] != 0)
             std::snprintf(texts[group], sizeof texts[group], "V%d.%d.%d", p[0], p[1], p[2]);
-        else
-            std::snprintf(texts[group], sizeof texts[group], "V%d.%d", p[0], p[1]);
+        else std::snprintf(texts[group], sizeof texts[group], "V%d.%d", p[0], p[1]);
     }
 }
 #if defined(__GNUC__) && !defined(__clang__)

@@ -26,12 +26,14 @@ TEST(CodecVolume, DecibelsRoundToTheNearestStepAndSaturate) {
         float db;
         uint8_t step;
     };
+    // clang-format off
     const Case cases[] = {
         {0.0f, 8},    {12.0f, 0},     {11.26f, 0},   {11.24f, 1},   {50.0f, 0},
         {-6.0f, 12},  {-6.7f, 12},    {-0.75f, 9},   {-370.5f, 255}, {-400.0f, 255},
         {-1.0e10f, 255}, {1.0e10f, 0}, {std::numeric_limits<float>::infinity(), 0},
         {-std::numeric_limits<float>::infinity(), 255}, {std::numeric_limits<float>::quiet_NaN(), 0},
     };
+    // clang-format on
     for (const Case &c : cases) EXPECT_EQ(kvt_tp7704_codec_db_to_raw(c.db), c.step) << c.db;
 }
 
@@ -66,7 +68,10 @@ TEST(Mixer, BuildsChangePairs) {
         uint8_t value;
     };
     const Case cases[] = {
-        {{1, 0, 1, 1, 0}, 0x12}, {{0, 0, 0, 0, 0}, 0x1F}, {{2, 2, 2, 2, 2}, 0x00}, {{0, 1, 1, 1, 1}, 0x01},
+        {{1, 0, 1, 1, 0}, 0x12},
+        {{0, 0, 0, 0, 0}, 0x1F},
+        {{2, 2, 2, 2, 2}, 0x00},
+        {{0, 1, 1, 1, 1}, 0x01},
     };
     for (const Case &c : cases) {
         uint8_t mask = 0, value = 0xCC;
@@ -107,11 +112,13 @@ TEST(MixerSources, JoinsNamesInTableOrder) {
         uint16_t mask;
         const char *text;
     };
+    // clang-format off
     const Case cases[] = {
         {0x0005, "ADC, SPDIF"},  {0x000F, "ADC, I2S IN, SPDIF, UAC"}, {0x0002, "I2S IN"},
         {0x0000, ""},            {0x0030, ""},                        {0xFFF8, "UAC"},
         {0x000C, "SPDIF, UAC"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         char buf[64];
         std::memset(buf, 'x', sizeof buf);

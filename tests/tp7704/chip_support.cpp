@@ -140,15 +140,15 @@ SerialHandle::SerialHandle(const std::string &serial) {
 SerialHandle::~SerialHandle() { kvt_model_destroy(handle_); }
 
 void ConnectedChip::SetUpTestSuite() {
-    kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn(kSerial), KVT_OK); });
+    kvt_test::capture_stdout([] { ASSERT_EQ(kvt_tp7704_rtice_open_by_sn(chip_serial), KVT_OK); });
 }
 
 void ConnectedChip::SetUp() {
-    emulator = attach();
-    emulator.reset();
-    chip = emulator.chip();
+    emulator_ = attach();
+    emulator_.reset();
+    chip_ = emulator_.chip();
 }
 
-void ConnectedChip::TearDown() { emulator.force_result(nullptr, 0, 0); }
+void ConnectedChip::TearDown() { emulator_.force_result(nullptr, 0, 0); }
 
 }  // namespace chip_test

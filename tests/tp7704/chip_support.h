@@ -76,16 +76,16 @@ private:
 // stay for the process). Each test starts from the emulated chip's reset state, no result forced.
 class ConnectedChip : public testing::Test {
 public:
-    static constexpr const char *kSerial = "EMU-CHIP";
+    static constexpr const char *chip_serial = "EMU-CHIP";
 
 protected:
     static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 
-    kvt_model_handle *const handle = any_handle();
-    Emulator emulator;
-    emu_rtice_chip *chip = nullptr;
+    kvt_model_handle *const handle_ = any_handle();
+    Emulator emulator_;
+    emu_rtice_chip *chip_ = nullptr;
 };
 
 }  // namespace chip_test

@@ -23,8 +23,8 @@ Bytes expected_frame(uint8_t command, uint32_t tag, const Bytes &payload) {
     Bytes frame(KVT_FRAME_SIZE, 0);
     const size_t n = payload.size();
     const size_t length = n + 24;
-    const uint8_t header[] = {0xA5, 0x6C, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                              0x81, 0x01, 0x03};
+    const uint8_t header[] = {0xA5, 0x6C, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), 0x81,
+                              0x01, 0x03};
     std::memcpy(frame.data(), header, sizeof header);
     frame[16] = command;
     for (int i = 0; i < 4; ++i) frame[17 + i] = static_cast<uint8_t>(tag >> (8 * i));
@@ -59,9 +59,7 @@ protected:
         state.codec = codec;
         bus().set_state(product_, state);
     }
-    void answer_with_length(size_t length) {
-        bus().set_faults(product_, kvt_emu::Faults{.answer_length = length});
-    }
+    void answer_with_length(size_t length) { bus().set_faults(product_, kvt_emu::Faults{.answer_length = length}); }
 
     // Every frame received since the last call equals the expected frame of each command.
     void expect_frames(const std::vector<SentCommand> &sent) {
@@ -145,8 +143,8 @@ TEST_F(CodecDevice, DecibelVolumesAreSentAsSteps) {
         float db;
         uint8_t step;
     };
-    const Case cases[] = {{20.0f, 0}, {12.0f, 0}, {0.0f, 8}, {-0.75f, 9}, {-6.0f, 12},
-                          {-6.7f, 12}, {-370.5f, 255}, {-400.0f, 255}};
+    const Case cases[] = {{20.0f, 0},  {12.0f, 0},  {0.0f, 8},      {-0.75f, 9},
+                          {-6.0f, 12}, {-6.7f, 12}, {-370.5f, 255}, {-400.0f, 255}};
     std::vector<SentCommand> sent;
     for (const Case &c : cases) {
         ASSERT_EQ(kvt_tp7704_set_hp_volume_db(handle_, c.db), KVT_OK);

@@ -24,11 +24,11 @@ protected:
     }
 
     void SetUp() override {
-        emulator = chip_test::attach();
-        emulator.reset();
+        emulator_ = chip_test::attach();
+        emulator_.reset();
     }
 
-    chip_test::Emulator emulator;
+    chip_test::Emulator emulator_;
 };
 
 TEST_F(ChipConnection, TrailingBlanksAndControlCharactersAreCut) {
@@ -40,21 +40,21 @@ TEST_F(ChipConnection, TrailingBlanksAndControlCharactersAreCut) {
               "[RTICE] setPort(2, 'AB12')... (attempt 1)\n"
               "[RTICE] openPort()...\n"
               "[RTICE] open OK, registered sn='AB12'\n");
-    EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2,AB12)\nopenPort()\n");
+    EXPECT_EQ(emulator_.journal(), "initialize()\nsetPort(2,AB12)\nopenPort()\n");
 
     // Registered as the cleaned text: the plain serial number is already open.
-    emulator.clear_journal();
+    emulator_.clear_journal();
     out = open_traced("AB12", status);
     EXPECT_EQ(status, KVT_OK);
     EXPECT_EQ(out, "[RTICE] device 'AB12' already open, skip re-init\n");
-    EXPECT_EQ(emulator.journal(), "");
+    EXPECT_EQ(emulator_.journal(), "");
 }
 
 TEST_F(ChipConnection, HighBytesAndInnerBlanksStay) {
     kvt_status status = KVT_ERR_INVALID_PARAM;
     const std::string out = open_traced("A B\xC3\xA9 \x01", status);
     EXPECT_EQ(status, KVT_OK);
-    EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2,A B\xC3\xA9)\nopenPort()\n");
+    EXPECT_EQ(emulator_.journal(), "initialize()\nsetPort(2,A B\xC3\xA9)\nopenPort()\n");
     EXPECT_NE(out.find("[RTICE] open OK, registered sn='A B\xC3\xA9'\n"), std::string::npos) << out;
 }
 
@@ -64,13 +64,13 @@ TEST_F(ChipConnection, LongSerialNumbersAreCutTo63Characters) {
     kvt_status status = KVT_ERR_INVALID_PARAM;
     std::string out = open_traced(serial70.c_str(), status);
     EXPECT_EQ(status, KVT_OK);
-    EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2," + serial63 + ")\nopenPort()\n");
+    EXPECT_EQ(emulator_.journal(), "initialize()\nsetPort(2," + serial63 + ")\nopenPort()\n");
     out = open_traced(serial63.c_str(), status);
     EXPECT_EQ(out, "[RTICE] device '" + serial63 + "' already open, skip re-init\n");
 }
 
 TEST_F(ChipConnection, SetPortFailingTwiceIsRetried) {
-    emulator.fail_set_port(2, 4);
+    emulator_.fail_set_port(2, 4);
     kvt_status status = KVT_ERR_INVALID_PARAM;
     const std::string out = open_traced("RETRY-1", status);
     EXPECT_EQ(status, KVT_OK);
@@ -83,7 +83,7 @@ TEST_F(ChipConnection, SetPortFailingTwiceIsRetried) {
               "[RTICE] setPort(2, 'RETRY-1')... (attempt 3)\n"
               "[RTICE] openPort()...\n"
               "[RTICE] open OK, registered sn='RETRY-1'\n");
-    EXPECT_EQ(emulator.port_open(), 1);
+    EXPECT_EQ(emulator_.port_open(), 1);
 }
 
 struct SetPortFailure {
@@ -95,7 +95,7 @@ class ChipSetPortFailure : public ChipConnection, public testing::WithParamInter
 
 TEST_P(ChipSetPortFailure, FiveFailuresGiveUpWithHints) {
     const SetPortFailure failure = GetParam();
-    emulator.fail_set_port(5, failure.result);
+    emulator_.fail_set_port(5, failure.result);
     kvt_status status = KVT_OK;
     const std::string serial = "GONE-" + std::to_string(failure.result);
     const std::string out = open_traced(serial.c_str(), status);
@@ -105,8 +105,8 @@ TEST_P(ChipSetPortFailure, FiveFailuresGiveUpWithHints) {
     for (int attempt = 1; attempt <= 5; ++attempt) {
         expected += "[RTICE] setPort(2, '" + serial + "')... (attempt " + std::to_string(attempt) + ")\n";
         if (attempt < 5) {
-            expected += "[RTICE] setPort ret=" + std::to_string(failure.result) + " (" + failure.meaning +
-                        "), retrying...\n";
+            expected +=
+                "[RTICE] setPort ret=" + std::to_string(failure.result) + " (" + failure.meaning + "), retrying...\n";
         }
     }
     expected +=
@@ -118,7 +118,7 @@ TEST_P(ChipSetPortFailure, FiveFailuresGiveUpWithHints) {
     EXPECT_EQ(out, expected);
     std::string calls = "initialize()\n";
     for (int attempt = 0; attempt < 5; ++attempt) calls += "setPort(2," + serial + ")\n";
-    EXPECT_EQ(emulator.journal(), calls + "uninitialize()\n");
+    EXPECT_EQ(emulator_.journal(), calls + "uninitialize()\n");
 
     // Nothing was registered: the next open tries again.
     const std::string again = open_traced(serial.c_str(), status);
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Results, ChipSetPortFailure,
                          testing::Values(SetPortFailure{4, "ecNoFoundDevice"}, SetPortFailure{7, "other"}));
 
 TEST_F(ChipConnection, OpenPortFailureUninitializes) {
-    emulator.force_result("openPort", 9, 0);
+    emulator_.force_result("openPort", 9, 0);
     kvt_status status = KVT_OK;
     const std::string out = open_traced("NOPORT-1", status);
     EXPECT_EQ(status, KVT_ERR_CHIP_SDK);
@@ -139,18 +139,18 @@ TEST_F(ChipConnection, OpenPortFailureUninitializes) {
               "[RTICE] setPort(2, 'NOPORT-1')... (attempt 1)\n"
               "[RTICE] openPort()...\n"
               "[RTICE] openPort failed, ret=9\n");
-    EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2,NOPORT-1)\nopenPort()\nuninitialize()\n");
+    EXPECT_EQ(emulator_.journal(), "initialize()\nsetPort(2,NOPORT-1)\nopenPort()\nuninitialize()\n");
 }
 
 TEST_F(ChipConnection, InitializeFailureStopsAtOnce) {
-    emulator.force_result("initialize", -3, 0);
+    emulator_.force_result("initialize", -3, 0);
     kvt_status status = KVT_OK;
     const std::string out = open_traced("NOINIT-1", status);
     EXPECT_EQ(status, KVT_ERR_CHIP_SDK);
     EXPECT_EQ(out,
               "[RTICE] initialize()...\n"
               "[RTICE] initialize failed ret=-3\n");
-    EXPECT_EQ(emulator.journal(), "initialize()\n");
+    EXPECT_EQ(emulator_.journal(), "initialize()\n");
 }
 
 // ---- the port an open leaves open -----------------------------------------------------------------
@@ -183,44 +183,47 @@ TEST_P(ChipPortCase, OpenLeavesThePortOpenForItsSerialNumber) {
         });
     }
     const std::string wanted = serial(c.opened);
-    emulator.clear_journal();
+    emulator_.clear_journal();
     kvt_status status = KVT_ERR_INVALID_PARAM;
     const std::string out = open_traced(wanted.c_str(), status);
     EXPECT_EQ(status, KVT_OK);
     if (c.already_open) {
         EXPECT_EQ(out, "[RTICE] device '" + wanted + "' already open, skip re-init\n");
-        EXPECT_EQ(emulator.journal(), "");
+        EXPECT_EQ(emulator_.journal(), "");
     } else {
-        EXPECT_EQ(out, "[RTICE] initialize()...\n"
-                       "[RTICE] setPort(2, '" + wanted + "')... (attempt 1)\n"
-                       "[RTICE] openPort()...\n"
-                       "[RTICE] open OK, registered sn='" + wanted + "'\n")
+        EXPECT_EQ(out,
+                  "[RTICE] initialize()...\n"
+                  "[RTICE] setPort(2, '" +
+                      wanted +
+                      "')... (attempt 1)\n"
+                      "[RTICE] openPort()...\n"
+                      "[RTICE] open OK, registered sn='" +
+                      wanted + "'\n")
             << "earlier versions: " << c.before;
-        EXPECT_EQ(emulator.journal(), "initialize()\nsetPort(2," + wanted + ")\nopenPort()\n");
+        EXPECT_EQ(emulator_.journal(), "initialize()\nsetPort(2," + wanted + ")\nopenPort()\n");
     }
-    EXPECT_EQ(emulator.port_serial(), wanted);
+    EXPECT_EQ(emulator_.port_serial(), wanted);
     const char other = c.opened == 'A' ? 'B' : 'A';
     EXPECT_EQ(kvt_tp7704_rtice_is_open(handle_of(c.opened)), 1);
     EXPECT_EQ(kvt_tp7704_rtice_is_open(handle_of(other)), 0);
 
     // A feature call now reaches the device opened.
     EXPECT_EQ(kvt_tp7704_rtice_set_hdmidprx_gain(handle_of(c.opened), 7), KVT_OK);
-    EXPECT_EQ(emulator.chip()->hdmidprx_gain, 7);
-    EXPECT_EQ(emulator.port_serial(), wanted);
+    EXPECT_EQ(emulator_.chip()->hdmidprx_gain, 7);
+    EXPECT_EQ(emulator_.port_serial(), wanted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChipPortCase,
-    testing::Values(
-        PortCase{"OPEN-ON-IT", "+A", 'A', true, "the same"},
-        PortCase{"SHUT-BY-OWN-CLOSE", "+A-A", 'A', false, "the same"},
-        PortCase{"MOVED-TO-OTHER", "+A+B", 'A', false,
-                 "already open, the port on the other device, which the feature calls then changed"},
-        PortCase{"SHUT-BY-OTHER-CLOSE", "+A+B-B", 'A', false,
-                 "already open with the port shut, every feature call failing"},
-        PortCase{"OTHER-SHUT-BY-CLOSE", "+A+B-A", 'B', false,
-                 "already open with the port shut, every feature call failing"},
-        PortCase{"BACK-ON-IT", "+A+B+A", 'A', true, "the same, but with the port on the other device"}),
+    testing::Values(PortCase{"OPEN-ON-IT", "+A", 'A', true, "the same"},
+                    PortCase{"SHUT-BY-OWN-CLOSE", "+A-A", 'A', false, "the same"},
+                    PortCase{"MOVED-TO-OTHER", "+A+B", 'A', false,
+                             "already open, the port on the other device, which the feature calls then changed"},
+                    PortCase{"SHUT-BY-OTHER-CLOSE", "+A+B-B", 'A', false,
+                             "already open with the port shut, every feature call failing"},
+                    PortCase{"OTHER-SHUT-BY-CLOSE", "+A+B-A", 'B', false,
+                             "already open with the port shut, every feature call failing"},
+                    PortCase{"BACK-ON-IT", "+A+B+A", 'A', true, "the same, but with the port on the other device"}),
     [](const testing::TestParamInfo<PortCase> &param) {
         std::string name = param.param.name;
         for (char &c : name) c = c == '-' ? '_' : c;
@@ -246,15 +249,15 @@ TEST_F(ChipConnection, HandleOpensByItsSerialNumber) {
               "[RTICE] open OK, registered sn='HANDLE-1'\n");
     EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 1);
 
-    emulator.clear_journal();
+    emulator_.clear_journal();
     EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='HANDLE-1'\n");
-    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
-    EXPECT_EQ(emulator.port_open(), 0);
+    EXPECT_EQ(emulator_.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(emulator_.port_open(), 0);
     EXPECT_EQ(kvt_tp7704_rtice_is_open(handle.get()), 0);
     // Closing again still writes the line and closes the port.
-    emulator.clear_journal();
+    emulator_.clear_journal();
     EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='HANDLE-1'\n");
-    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(emulator_.journal(), "closePort()\nuninitialize()\n");
 }
 
 TEST_F(ChipConnection, HandleSerialNumberEndingInABlank) {
@@ -270,9 +273,9 @@ TEST_F(ChipConnection, HandleSerialNumberEndingInABlank) {
     // The close removes what the open registered, so that opening the handle again opens the
     // port again rather than taking the closed port for open.
     EXPECT_EQ(close_traced(handle.get()), "[RTICE] closed, unregistered sn='BLANK-1 '\n");
-    EXPECT_EQ(emulator.port_open(), 0);
+    EXPECT_EQ(emulator_.port_open(), 0);
     kvt_test::capture_stdout([&] { EXPECT_EQ(kvt_tp7704_rtice_open(handle.get()), KVT_OK); });
-    EXPECT_EQ(emulator.port_open(), 1);
+    EXPECT_EQ(emulator_.port_open(), 1);
 }
 
 TEST_F(ChipConnection, NullHandle) {
@@ -283,7 +286,7 @@ TEST_F(ChipConnection, NullHandle) {
     EXPECT_EQ(kvt_tp7704_rtice_is_open(nullptr), 0);
     // Nothing to unregister, but with the SDK loaded the port is closed all the same.
     EXPECT_EQ(close_traced(nullptr), "");
-    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(emulator_.journal(), "closePort()\nuninitialize()\n");
 }
 
 TEST_F(ChipConnection, ClosingOneOfTwoShutsThePortForBoth) {
@@ -295,9 +298,9 @@ TEST_F(ChipConnection, ClosingOneOfTwoShutsThePortForBoth) {
     });
     EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);  // the port moved to the second
     EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 1);
-    emulator.clear_journal();
+    emulator_.clear_journal();
     EXPECT_EQ(close_traced(first.get()), "[RTICE] closed, unregistered sn='PAIR-1'\n");
-    EXPECT_EQ(emulator.journal(), "closePort()\nuninitialize()\n");
+    EXPECT_EQ(emulator_.journal(), "closePort()\nuninitialize()\n");
     // Earlier versions still reported the second as open, on a shut port.
     EXPECT_EQ(kvt_tp7704_rtice_is_open(first.get()), 0);
     EXPECT_EQ(kvt_tp7704_rtice_is_open(second.get()), 0);

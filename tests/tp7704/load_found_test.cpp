@@ -45,7 +45,8 @@ TEST(ChipLoad, StopsAtTheFirstStrategyThatFindsTheSdk) {
 
 TEST(ChipLoad, LoadsOnlyOnce) {
     // A second serial number opens the port again but does not look for the SDK again.
-    const std::string out = kvt_test::capture_stdout([] { EXPECT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-0002"), KVT_OK); });
+    const std::string out =
+        kvt_test::capture_stdout([] { EXPECT_EQ(kvt_tp7704_rtice_open_by_sn("EMU-0002"), KVT_OK); });
     EXPECT_EQ(out,
               "[RTICE] initialize()...\n"
               "[RTICE] setPort(2, 'EMU-0002')... (attempt 1)\n"

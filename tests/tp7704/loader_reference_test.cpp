@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr const char *kLibrary = "kvt_comm_x64.dll";
+constexpr const char *library_name = "kvt_comm_x64.dll";
 
 TEST(ChipLoaderReference, LibraryUnloadsWhenTheHostReleasesIt) {
-    ASSERT_EQ(GetModuleHandleA(kLibrary), nullptr);
-    HMODULE library = LoadLibraryA(kLibrary);
+    ASSERT_EQ(GetModuleHandleA(library_name), nullptr);
+    HMODULE library = LoadLibraryA(library_name);
     ASSERT_NE(library, nullptr);
     const auto open_by_sn = reinterpret_cast<kvt_status (*)(const char *)>(
         reinterpret_cast<void *>(GetProcAddress(library, "kvt_tp7704_rtice_open_by_sn")));
@@ -23,7 +23,7 @@ TEST(ChipLoaderReference, LibraryUnloadsWhenTheHostReleasesIt) {
     EXPECT_EQ(open_by_sn("REF-1"), KVT_ERR_CHIP_SDK);
     EXPECT_EQ(open_by_sn("REF-2"), KVT_ERR_CHIP_SDK);
     FreeLibrary(library);
-    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+    EXPECT_EQ(GetModuleHandleA(library_name), nullptr);
 }
 
 }  // namespace

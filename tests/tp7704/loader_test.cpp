@@ -21,11 +21,11 @@
 namespace {
 
 using kvt::rtice::SdkState;
-using kvt::rtice_module::module_layer;
+using kvt::rtice_module::ModuleLayer;
 using kvt::rtice_module::PathAnswer;
 using kvt::rtice_module::platform_module_layer;
 
-const std::string kSdk = platform_module_layer().sdk_file_name;
+const std::string sdk_file = platform_module_layer().sdk_file_name;
 
 // What the substitute answers, and where it finds the SDK.
 struct FakeModules {
@@ -50,7 +50,7 @@ PathAnswer answer(PathAnswer given, const std::string &path, char *buffer, std::
     return given;
 }
 
-constexpr module_layer kFakeLayer{
+constexpr ModuleLayer fake_layer{
     "libRTICE_SDK_x64.so",
     [](char *buffer, std::size_t size) { return answer(g_fake.own_answer, g_fake.own_path, buffer, size); },
     [](char *buffer, std::size_t size) { return answer(g_fake.program_answer, g_fake.program_path, buffer, size); },
@@ -69,15 +69,15 @@ constexpr module_layer kFakeLayer{
     [](void *module) { g_fake.released.push_back(module); },
 };
 
-const std::string kFakeSdk = kFakeLayer.sdk_file_name;
+const std::string fake_sdk = fake_layer.sdk_file_name;
 
 std::string tried(const std::string &label, const std::string &path) {
     return "[RTICE] Trying " + label + ": " + path + "\n";
 }
 
-std::string tried_by_name() { return "[RTICE] Trying DLL name only: " + kFakeSdk + "\n"; }
+std::string tried_by_name() { return "[RTICE] Trying DLL name only: " + fake_sdk + "\n"; }
 
-const std::string kAllFailed = "[RTICE] All load strategies failed\n";
+const std::string all_failed = "[RTICE] All load strategies failed\n";
 
 std::string handle_line() { return "[RTICE] DLL loaded, handle=" + chip_test::pointer_text(g_real_sdk) + "\n"; }
 
@@ -92,17 +92,17 @@ std::string resolved_lines() {
            " pfn_openPort=" + chip_test::pointer_text(chip_test::sdk_entry("openPort")) + "\n";
 }
 
-const std::string kCoreMissing = "[RTICE] Core functions missing, cannot proceed\n";
+const std::string core_missing = "[RTICE] Core functions missing, cannot proceed\n";
 
-const std::vector<std::string> kPartial = {"uninitialize", "closePort", "AT_USB_Get_iProduct",
-                                           "AT_RestoreToDefault"};
+const std::vector<std::string> partial_entry_names = {"uninitialize", "closePort", "AT_USB_Get_iProduct",
+                                                      "AT_RestoreToDefault"};
 
 // Runs a load with the substitute in place; the trace lines it wrote.
 std::string load_with(const FakeModules &fake, SdkState &state, kvt_status &status) {
     g_fake = fake;
-    kvt::rtice_module::module_seam::substitute(&kFakeLayer);
+    kvt::rtice_module::ModuleSeam::substitute(&fake_layer);
     const std::string out = kvt_test::capture_stdout([&] { status = kvt::rtice::load_sdk(state); });
-    kvt::rtice_module::module_seam::substitute(nullptr);
+    kvt::rtice_module::ModuleSeam::substitute(nullptr);
     return out;
 }
 
@@ -110,8 +110,8 @@ std::string load_with(const FakeModules &fake, SdkState &state, kvt_status &stat
 // (its folder is on the search path), its entry points resolve by name, and releasing the only
 // reference unloads it. Then the program loads it for good, for the cases below.
 TEST(ChipModuleLayer, PlatformLoadsResolvesAndReleases) {
-    const module_layer &real = platform_module_layer();
-    ASSERT_EQ(kSdk, chip_test::sdk_file_name());
+    const ModuleLayer &real = platform_module_layer();
+    ASSERT_EQ(sdk_file, chip_test::sdk_file_name());
     ASSERT_EQ(chip_test::loaded_sdk(), nullptr);
     void *module = real.load_by_name(real.sdk_file_name);
     ASSERT_NE(module, nullptr);
@@ -123,8 +123,8 @@ TEST(ChipModuleLayer, PlatformLoadsResolvesAndReleases) {
     EXPECT_EQ(chip_test::loaded_sdk(), nullptr) << "a released module stays loaded";
 
     // This program's code is linked into the program itself: both questions name it.
-    char own[kvt::rtice::kPathSize];
-    char program[kvt::rtice::kPathSize];
+    char own[kvt::rtice::path_size];
+    char program[kvt::rtice::path_size];
     ASSERT_EQ(real.own_module_path(own, sizeof own), PathAnswer::named);
     ASSERT_EQ(real.program_path(program, sizeof program), PathAnswer::named);
     EXPECT_STREQ(own, program);
@@ -148,8 +148,8 @@ struct LoadCase {
 
 TEST(ChipLoader, EachStrategyLooksWhereItsModuleLives) {
     ASSERT_NE(g_real_sdk, nullptr);
-    const std::string beside_library = "/opt/host/lib/" + kFakeSdk;
-    const std::string beside_program = "C:\\Host\\bin\\" + kFakeSdk;
+    const std::string beside_library = "/opt/host/lib/" + fake_sdk;
+    const std::string beside_program = "C:\\Host\\bin\\" + fake_sdk;
     const std::string long_folder = std::string(240, 'd') + "/";
     auto fake = [](std::function<void(FakeModules &)> change) {
         FakeModules modules;
@@ -158,46 +158,56 @@ TEST(ChipLoader, EachStrategyLooksWhereItsModuleLives) {
     };
     const std::vector<LoadCase> cases = {
         {"beside the library: no other strategy is tried",
-         fake([&](FakeModules &m) { m.sdk_at = beside_library; }), KVT_OK,
+         fake([&](FakeModules &m) { m.sdk_at = beside_library; }),
+         KVT_OK,
          [&] { return tried("kvt_comm dir", beside_library) + handle_line() + resolved_lines(); },
          {"path:" + beside_library}},
-        {"beside the program", fake([&](FakeModules &m) { m.sdk_at = beside_program; }), KVT_OK,
+        {"beside the program",
+         fake([&](FakeModules &m) { m.sdk_at = beside_program; }),
+         KVT_OK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + handle_line() +
                     resolved_lines();
          },
          {"path:" + beside_library, "path:" + beside_program}},
-        {"through the search", fake([](FakeModules &m) { m.sdk_on_search_path = true; }), KVT_OK,
+        {"through the search",
+         fake([](FakeModules &m) { m.sdk_on_search_path = true; }),
+         KVT_OK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + tried_by_name() +
                     handle_line() + resolved_lines();
          },
-         {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk}},
-        {"nowhere", FakeModules{}, KVT_ERR_CHIP_SDK,
+         {"path:" + beside_library, "path:" + beside_program, "name:" + fake_sdk}},
+        {"nowhere",
+         FakeModules{},
+         KVT_ERR_CHIP_SDK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + tried_by_name() +
-                    kAllFailed;
+                    all_failed;
          },
-         {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk}},
+         {"path:" + beside_library, "path:" + beside_program, "name:" + fake_sdk}},
         {"no module holds this library: the path stays empty and nothing is loaded from it",
-         fake([](FakeModules &m) { m.own_answer = PathAnswer::no_module; }), KVT_ERR_CHIP_SDK,
-         [&] { return tried("kvt_comm dir", "") + tried("exe dir", beside_program) + tried_by_name() + kAllFailed; },
-         {"path:" + beside_program, "name:" + kFakeSdk}},
+         fake([](FakeModules &m) { m.own_answer = PathAnswer::no_module; }),
+         KVT_ERR_CHIP_SDK,
+         [&] { return tried("kvt_comm dir", "") + tried("exe dir", beside_program) + tried_by_name() + all_failed; },
+         {"path:" + beside_program, "name:" + fake_sdk}},
         {"a program the platform cannot name: its folder is the empty text, the bare name is tried",
-         fake([](FakeModules &m) { m.program_answer = PathAnswer::unnamed; }), KVT_ERR_CHIP_SDK,
+         fake([](FakeModules &m) { m.program_answer = PathAnswer::unnamed; }),
+         KVT_ERR_CHIP_SDK,
          [&] {
-             return tried("kvt_comm dir", beside_library) + tried("exe dir", kFakeSdk) + tried_by_name() +
-                    kAllFailed;
+             return tried("kvt_comm dir", beside_library) + tried("exe dir", fake_sdk) + tried_by_name() + all_failed;
          },
-         {"path:" + beside_library, "path:" + kFakeSdk, "name:" + kFakeSdk}},
+         {"path:" + beside_library, "path:" + fake_sdk, "name:" + fake_sdk}},
         {"a program path too long for the buffer: that strategy is skipped without a line",
-         fake([](FakeModules &m) { m.program_answer = PathAnswer::too_long; }), KVT_ERR_CHIP_SDK,
-         [&] { return tried("kvt_comm dir", beside_library) + tried_by_name() + kAllFailed; },
-         {"path:" + beside_library, "name:" + kFakeSdk}},
+         fake([](FakeModules &m) { m.program_answer = PathAnswer::too_long; }),
+         KVT_ERR_CHIP_SDK,
+         [&] { return tried("kvt_comm dir", beside_library) + tried_by_name() + all_failed; },
+         {"path:" + beside_library, "name:" + fake_sdk}},
         {"a library folder too long for the SDK's name beside it: skipped as well",
-         fake([&](FakeModules &m) { m.own_path = long_folder + "libkvt_comm.so.1"; }), KVT_ERR_CHIP_SDK,
-         [&] { return tried("exe dir", beside_program) + tried_by_name() + kAllFailed; },
-         {"path:" + beside_program, "name:" + kFakeSdk}},
+         fake([&](FakeModules &m) { m.own_path = long_folder + "libkvt_comm.so.1"; }),
+         KVT_ERR_CHIP_SDK,
+         [&] { return tried("exe dir", beside_program) + tried_by_name() + all_failed; },
+         {"path:" + beside_program, "name:" + fake_sdk}},
         {"without a core entry point: refused and released",
          fake([](FakeModules &m) {
              m.sdk_on_search_path = true;
@@ -206,23 +216,23 @@ TEST(ChipLoader, EachStrategyLooksWhereItsModuleLives) {
          KVT_ERR_CHIP_SDK,
          [&] {
              return tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) + tried_by_name() +
-                    handle_line() + warning("openPort") + kCoreMissing;
+                    handle_line() + warning("openPort") + core_missing;
          },
-         {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk},
+         {"path:" + beside_library, "path:" + beside_program, "name:" + fake_sdk},
          true},
         {"without optional entry points: each is warned about, the load succeeds",
          fake([](FakeModules &m) {
              m.sdk_on_search_path = true;
-             m.hidden = {kPartial.begin(), kPartial.end()};
+             m.hidden = {partial_entry_names.begin(), partial_entry_names.end()};
          }),
          KVT_OK,
          [&] {
              std::string lines = tried("kvt_comm dir", beside_library) + tried("exe dir", beside_program) +
                                  tried_by_name() + handle_line();
-             for (const std::string &name : kPartial) lines += warning(name);
+             for (const std::string &name : partial_entry_names) lines += warning(name);
              return lines + resolved_lines();
          },
-         {"path:" + beside_library, "path:" + beside_program, "name:" + kFakeSdk}},
+         {"path:" + beside_library, "path:" + beside_program, "name:" + fake_sdk}},
     };
     for (const LoadCase &c : cases) {
         SdkState state;
@@ -235,8 +245,8 @@ TEST(ChipLoader, EachStrategyLooksWhereItsModuleLives) {
         EXPECT_EQ(state.module, c.status == KVT_OK ? g_real_sdk : nullptr) << c.what;
         // What was loaded and refused is released; nothing else is.
         EXPECT_EQ(g_fake.released, c.refused ? std::vector<void *>{g_real_sdk} : std::vector<void *>{}) << c.what;
-        for (std::size_t i = 0; i < kvt::rtice::kEntryCount; ++i) {
-            const char *name = kvt::rtice::kEntries[i].name;
+        for (std::size_t i = 0; i < kvt::rtice::entry_count; ++i) {
+            const char *name = kvt::rtice::entry_facts[i].name;
             const bool expected = c.status == KVT_OK && c.fake.hidden.count(name) == 0;
             EXPECT_EQ(state.entries[i] != nullptr, expected) << c.what << ": " << name;
             if (expected) {
@@ -274,7 +284,7 @@ TEST(ChipLoaderPath, FolderOfTheModule) {
         {"/", "/SDK.dll"},
     };
     for (const PathCase &c : cases) {
-        char candidate[kvt::rtice::kPathSize];
+        char candidate[kvt::rtice::path_size];
         EXPECT_TRUE(kvt::rtice::sdk_path_beside(c.module_path, "SDK.dll", candidate)) << c.module_path;
         EXPECT_STREQ(candidate, c.expected) << c.module_path;
     }
@@ -282,7 +292,7 @@ TEST(ChipLoaderPath, FolderOfTheModule) {
 
 TEST(ChipLoaderPath, PathsThatDoNotFitAreRefused) {
     const std::string name = "RTICE_SDK_x64.dll";  // 17 characters
-    char candidate[kvt::rtice::kPathSize];
+    char candidate[kvt::rtice::path_size];
     // Folder and name together take 259 characters: they fit with the terminator.
     const std::string fits = std::string(259 - name.size() - 1, 'd') + "\\module.dll";
     ASSERT_TRUE(kvt::rtice::sdk_path_beside(fits.c_str(), name.c_str(), candidate));
@@ -297,14 +307,14 @@ TEST(ChipLoaderPath, PathsThatDoNotFitAreRefused) {
 // is not ready and every open tries again from the first strategy.
 class ProcessSdk : public testing::Test {
 protected:
-    void SetUp() override { kvt::rtice_module::module_seam::substitute(&kFakeLayer); }
-    void TearDown() override { kvt::rtice_module::module_seam::substitute(nullptr); }
+    void SetUp() override { kvt::rtice_module::ModuleSeam::substitute(&fake_layer); }
+    void TearDown() override { kvt::rtice_module::ModuleSeam::substitute(nullptr); }
 
     static std::string open(const char *serial, kvt_status &status) {
         return kvt_test::capture_stdout([&] { status = kvt_tp7704_rtice_open_by_sn(serial); });
     }
     static std::string all_tried() {
-        return tried("kvt_comm dir", "/opt/host/lib/" + kFakeSdk) + tried("exe dir", "C:\\Host\\bin\\" + kFakeSdk) +
+        return tried("kvt_comm dir", "/opt/host/lib/" + fake_sdk) + tried("exe dir", "C:\\Host\\bin\\" + fake_sdk) +
                tried_by_name();
     }
 };
@@ -313,7 +323,7 @@ TEST_F(ProcessSdk, FoundNowhereEveryOpenTriesAgain) {
     g_fake = FakeModules{};
     for (int round = 0; round < 2; ++round) {
         kvt_status status = KVT_OK;
-        EXPECT_EQ(open("EMU-0001", status), all_tried() + kAllFailed) << "round " << round;
+        EXPECT_EQ(open("EMU-0001", status), all_tried() + all_failed) << "round " << round;
         EXPECT_EQ(status, KVT_ERR_CHIP_SDK);
     }
 }
@@ -386,8 +396,7 @@ TEST_F(ProcessSdk, EveryChipOperationIsNotReady) {
               KVT_ERR_NOT_READY);
     EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 511, &length),
               KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 512, &length),
-              KVT_ERR_NOT_READY);
+    EXPECT_EQ(kvt_tp7704_rtice_export_edid_flash(chip_test::any_handle(), 0, bytes, 512, &length), KVT_ERR_NOT_READY);
 }
 
 // Without a core entry point: refused and released at every open, which tries again from the
@@ -399,7 +408,7 @@ TEST_F(ProcessSdk, WithoutACoreEntryPointRefusedReleasedAndRetried) {
     g_fake = no_core;
     for (int round = 0; round < 2; ++round) {
         kvt_status status = KVT_OK;
-        EXPECT_EQ(open("EMU-0001", status), all_tried() + handle_line() + warning("openPort") + kCoreMissing)
+        EXPECT_EQ(open("EMU-0001", status), all_tried() + handle_line() + warning("openPort") + core_missing)
             << "round " << round;
         EXPECT_EQ(status, KVT_ERR_CHIP_SDK);
         EXPECT_EQ(kvt_tp7704_rtice_restore_to_default(chip_test::any_handle()), KVT_ERR_NOT_READY);
@@ -413,13 +422,13 @@ TEST_F(ProcessSdk, WithoutACoreEntryPointRefusedReleasedAndRetried) {
 TEST_F(ProcessSdk, WithoutOptionalEntryPointsWarnsAndLoads) {
     FakeModules partial;
     partial.sdk_on_search_path = true;
-    partial.hidden = {kPartial.begin(), kPartial.end()};
+    partial.hidden = {partial_entry_names.begin(), partial_entry_names.end()};
     g_fake = partial;
     const chip_test::Emulator emulator = chip_test::attach();
     emulator.reset();
     kvt_status status = KVT_ERR_INVALID_PARAM;
     std::string expected = all_tried() + handle_line();
-    for (const std::string &name : kPartial) expected += warning(name);
+    for (const std::string &name : partial_entry_names) expected += warning(name);
     expected += resolved_lines() +
                 "[RTICE] initialize()...\n"
                 "[RTICE] setPort(2, 'EMU-0001')... (attempt 1)\n"

@@ -12,24 +12,24 @@ using ChipRestore = chip_test::ConnectedChip;
 
 TEST_F(ChipRestore, NullHandleIsRefused) {
     EXPECT_EQ(kvt_tp7704_full_restore(nullptr), KVT_ERR_INVALID_PARAM);
-    EXPECT_EQ(emulator.journal(), "");
+    EXPECT_EQ(emulator_.journal(), "");
 }
 
 TEST_F(ChipRestore, FailedChipStepStopsEverything) {
-    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
-    emulator.force_result("AT_RestoreToDefault", 5, 0);
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::chip_serial);
+    emulator_.force_result("AT_RestoreToDefault", 5, 0);
     EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_CHIP_SDK);
-    EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
+    EXPECT_EQ(emulator_.journal(), "AT_RestoreToDefault()\n");
 }
 
 TEST_F(ChipRestore, HandleWithoutUsbStopsAtTheCodecReset) {
     // The chip is restored first; the codec reset then needs the USB connection the handle lacks,
     // and the configuration data is not written.
-    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::kSerial);
-    emulator.chip()->uac_gain = 9;
+    const chip_test::SerialHandle serial_handle(chip_test::ConnectedChip::chip_serial);
+    emulator_.chip()->uac_gain = 9;
     EXPECT_EQ(kvt_tp7704_full_restore(serial_handle.get()), KVT_ERR_NOT_READY);
-    EXPECT_EQ(emulator.journal(), "AT_RestoreToDefault()\n");
-    EXPECT_EQ(emulator.chip()->uac_gain, 0);
+    EXPECT_EQ(emulator_.journal(), "AT_RestoreToDefault()\n");
+    EXPECT_EQ(emulator_.chip()->uac_gain, 0);
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ struct as_library<Result (*)(Parameters...)> {
 };
 
 // Every entry point of the library's list is declared by the emulator with the same type.
-#define KVT_COMPARE_ENTRY(name, core, rule, result, params)                                     \
-    static_assert(std::is_same_v<as_library<decltype(&::name)>::type,                          \
-                                 kvt::rtice::EntryType<kvt::rtice::Entry::name>::type>,         \
-                  #name " differs between the emulated SDK and the library");
+#define KVT_COMPARE_ENTRY(name, core, rule, result, params)                                                        \
+    static_assert(                                                                                                 \
+        std::is_same_v<as_library<decltype(&::name)>::type, kvt::rtice::EntryType<kvt::rtice::Entry::name>::type>, \
+        #name " differs between the emulated SDK and the library");
 KVT_RTICE_ENTRY_POINTS(KVT_COMPARE_ENTRY)
 #undef KVT_COMPARE_ENTRY
 

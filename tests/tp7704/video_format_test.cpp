@@ -89,7 +89,7 @@ TEST(TimingFormat, RefreshAndResolutionTexts) {
         const char *text;
     };
     const Case cases[] = {{5994, "59.94"}, {2350, "23.50"}, {11988, "119.88"}, {6000, "60"}, {0, "0"},
-                          {2997, "29.97"}, {3000, "30"},    {65535, "655.35"}, {1, "0.01"}, {65500, "655"}};
+                          {2997, "29.97"}, {3000, "30"},    {65535, "655.35"}, {1, "0.01"},  {65500, "655"}};
     for (const Case &c : cases) {
         kvt_tp7704_timing_info timing{};
         timing.refresh = c.refresh;
@@ -169,9 +169,15 @@ TEST(TimingFormat, NameTablesAndTheirFallbacks) {
         uint8_t value;
         const char *name;
     };
-    const Hdr hdrs[] = {{0x00, "SDR"},          {0x01, "HDR10"},           {0x11, "HLG"},
-                        {0x20, "HDR10+"},       {0x30, "Dolby Vision"},    {0x31, "Dolby Vision LL"},
-                        {0x32, "Dolby Vision Std"}, {0x02, "Unknown HDR"}, {0x10, "Unknown HDR"},
+    const Hdr hdrs[] = {{0x00, "SDR"},
+                        {0x01, "HDR10"},
+                        {0x11, "HLG"},
+                        {0x20, "HDR10+"},
+                        {0x30, "Dolby Vision"},
+                        {0x31, "Dolby Vision LL"},
+                        {0x32, "Dolby Vision Std"},
+                        {0x02, "Unknown HDR"},
+                        {0x10, "Unknown HDR"},
                         {0xFF, "Unknown HDR"}};
     for (const Hdr &h : hdrs) {
         kvt_tp7704_timing_info timing{};
@@ -195,7 +201,7 @@ TEST(EdidModes, MapBetweenUserAndChipModes) {
         int32_t chip;
         const char *ui_name;
     };
-    const Case cases[] = {{0, 4, "Auto"},    {1, 1, "Bypass"},  {2, 0, "Pre-saved"},
+    const Case cases[] = {{0, 4, "Auto"},    {1, 1, "Bypass"},   {2, 0, "Pre-saved"},
                           {3, 4, "Unknown"}, {-1, 4, "Unknown"}, {INT32_MIN, 4, "Unknown"}};
     for (const Case &c : cases) {
         EXPECT_EQ(kvt_tp7704_edid_mode_ui_to_rtice(c.ui), c.chip) << c.ui;
@@ -209,8 +215,8 @@ TEST(EdidModes, MapBetweenUserAndChipModes) {
         int32_t ui;
         const char *name;
     };
-    const Back backs[] = {{0, 2, "Default"},    {1, 1, "Follow TX"}, {2, 0, "Follow USB"}, {3, 0, "Undefined"},
-                          {4, 0, "Mixed"},      {5, 0, "Unknown"},   {-1, 0, "Unknown"}};
+    const Back backs[] = {{0, 2, "Default"}, {1, 1, "Follow TX"}, {2, 0, "Follow USB"}, {3, 0, "Undefined"},
+                          {4, 0, "Mixed"},   {5, 0, "Unknown"},   {-1, 0, "Unknown"}};
     for (const Back &b : backs) {
         EXPECT_EQ(kvt_tp7704_edid_mode_rtice_to_ui(b.chip), b.ui) << b.chip;
         // The name lookup compares as unsigned: -1 is a very large mode.
@@ -224,8 +230,9 @@ TEST(ColourRanges, NamesDependOnTheDirection) {
         const char *set, *get, *config;
     };
     const Case cases[] = {
-        {0, "AUTO", "LIMIT", "Bypass"},   {1, "LIMIT", "FULL", "Limited"},   {2, "FULL", "EXPAND", "Full"},
-        {3, "EXPAND", "SHRINK", "Unknown"}, {4, "SHRINK", "Unknown", "Unknown"}, {5, "Unknown", "Unknown", "Unknown"},
+        {0, "AUTO", "LIMIT", "Bypass"},         {1, "LIMIT", "FULL", "Limited"},
+        {2, "FULL", "EXPAND", "Full"},          {3, "EXPAND", "SHRINK", "Unknown"},
+        {4, "SHRINK", "Unknown", "Unknown"},    {5, "Unknown", "Unknown", "Unknown"},
         {255, "Unknown", "Unknown", "Unknown"},
     };
     for (const Case &c : cases) {

@@ -123,8 +123,7 @@ TEST(CommandFrame, LargePayloadsEndAtTheEndByteWithoutFill) {
         EXPECT_EQ(length, c.frame_len);
         const uint32_t field = frame[2] | (frame[3] << 8);
         EXPECT_EQ(field, c.payload_len + 24U);
-        const uint32_t sum = 0xA5 + 0x6C + (field & 0xFF) + (field >> 8) + 0x81 + 0x01 + 0x03 + 0x42 +
-                             c.payload_len;
+        const uint32_t sum = 0xA5 + 0x6C + (field & 0xFF) + (field >> 8) + 0x81 + 0x01 + 0x03 + 0x42 + c.payload_len;
         EXPECT_EQ(frame[21 + c.payload_len], sum & 0xFF);
         EXPECT_EQ(frame[22 + c.payload_len], (sum >> 8) & 0xFF);
         EXPECT_EQ(frame[23 + c.payload_len], 0xAE);
@@ -292,8 +291,8 @@ TEST(DevInfoResponse, ControlLockCountsOnlyInResponsesAbove30Bytes) {
         uint8_t lock;
         uint8_t controllable;
     };
-    for (const Case c : {Case{31, 1, 0}, Case{576, 1, 0}, Case{30, 1, 1}, Case{576, 2, 1}, Case{576, 0, 1},
-                         Case{28, 0, 1}}) {
+    for (const Case c :
+         {Case{31, 1, 0}, Case{576, 1, 0}, Case{30, 1, 1}, Case{576, 2, 1}, Case{576, 0, 1}, Case{28, 0, 1}}) {
         SCOPED_TRACE(testing::Message() << c.length << " bytes, lock " << int{c.lock});
         Bytes data(22, 0);
         data[21] = c.lock;  // response byte 29
@@ -352,8 +351,7 @@ TEST(NameResponse, TrimsTrailingSpacesAndNulsAndFitsTheBuffer) {
         SCOPED_TRACE(c.expected);
         const Bytes bytes = response(c.field);
         std::vector<char> name(static_cast<size_t>(c.name_size), 'x');
-        ASSERT_EQ(kvt_usb_parse_get_device_name_response(bytes.data(), bytes.size(), name.data(), c.name_size),
-                  KVT_OK);
+        ASSERT_EQ(kvt_usb_parse_get_device_name_response(bytes.data(), bytes.size(), name.data(), c.name_size), KVT_OK);
         EXPECT_STREQ(name.data(), c.expected);
         // Everything after the kept text is zero, and the last byte is the terminator.
         EXPECT_EQ(name.back(), '\0');

@@ -37,9 +37,7 @@ protected:
         return id;
     }
 
-    void set_faults(kvt_emu::ProductId id, const kvt_emu::Faults &faults) {
-        bus().set_faults(id, faults);
-    }
+    void set_faults(kvt_emu::ProductId id, const kvt_emu::Faults &faults) { bus().set_faults(id, faults); }
 
     kvt_usb_device *dev_ = nullptr;
 };

@@ -39,9 +39,7 @@ inline kvt_emu::ProductSetup capture_spec(const std::string &serial) {
     return setup;
 }
 
-inline kvt_emu::ProductId attach_capture(const std::string &serial) {
-    return bus().add(capture_spec(serial));
-}
+inline kvt_emu::ProductId attach_capture(const std::string &serial) { return bus().add(capture_spec(serial)); }
 
 // The device layer's HID record of the attached product with this serial number.
 inline kvt_device_info hid_record(const std::string &serial) {

@@ -61,7 +61,12 @@ TEST(EmulatorDecoder, RefusesEachBrokenPart) {
         {"first sync byte", [](Bytes &f) { f[0] = 0xA4; }, kvt_emu::FrameError::bad_sync},
         {"second sync byte", [](Bytes &f) { f[1] = 0x6D; }, kvt_emu::FrameError::bad_sync},
         {"length beyond the bytes", [](Bytes &f) { f.resize(500); }, kvt_emu::FrameError::bad_length},
-        {"length below a header", [](Bytes &f) { f[2] = 23; f[3] = 0; }, kvt_emu::FrameError::bad_length},
+        {"length below a header",
+         [](Bytes &f) {
+             f[2] = 23;
+             f[3] = 0;
+         },
+         kvt_emu::FrameError::bad_length},
         {"payload byte", [](Bytes &f) { f[100] ^= 1; }, kvt_emu::FrameError::bad_checksum},
         {"checksum high byte", [](Bytes &f) { f[21 + 512 + 1] ^= 0x80; }, kvt_emu::FrameError::bad_checksum},
         {"end byte", [](Bytes &f) { f[23 + 512] = 0xAF; }, kvt_emu::FrameError::bad_end_byte},
@@ -95,7 +100,8 @@ TEST_F(EmulatorAnswers, DeviceInformationAndNameFromState) {
     ASSERT_EQ(info->size(), kvt_emu::kDefaultAnswerLength);
     const uint8_t magic[] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(info->data(), magic, 4), 0);
-    EXPECT_EQ(Bytes(info->begin() + 8, info->begin() + 28), Bytes(state_.version_bytes.begin(), state_.version_bytes.end()));
+    EXPECT_EQ(Bytes(info->begin() + 8, info->begin() + 28),
+              Bytes(state_.version_bytes.begin(), state_.version_bytes.end()));
     EXPECT_EQ((*info)[29], 1);
 
     Bytes name(24, 0);

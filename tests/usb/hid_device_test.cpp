@@ -60,7 +60,7 @@ TEST(HidDevices, StringsArriveAsUtf8CutAtACharacterWithinTheField) {
     kvt_emu::ProductSetup setup;
     setup.product = "Cam\xC3\xA9ra \xE2\x82\xAC 4K \xF0\x9F\x8E\xA5";
     setup.manufacturer = std::string(125, 'm') + "\xE2\x82\xAC";  // the three-byte character does not fit
-    setup.serial = std::string(62, 's') + "\xC3\xA9";          // the serial field keeps 63 bytes
+    setup.serial = std::string(62, 's') + "\xC3\xA9";             // the serial field keeps 63 bytes
     testbed.add(setup);
 
     kvt_device_info info;

@@ -15,9 +15,9 @@ namespace {
 
 using kvt_test::bus;
 
-constexpr int kCaptureModel = 10;
-constexpr int kSwitcherModel = 3;
-constexpr int kRemoteModel = 1;
+constexpr int capture_model = 10;
+constexpr int switcher_model = 3;
+constexpr int remote_model = 1;
 
 kvt_emu::ProductSetup named(int model_type, const char *serial, const char *name) {
     kvt_emu::ProductSetup setup = kvt_emu::catalogue_product(model_type, serial != nullptr ? serial : "");
@@ -40,10 +40,10 @@ class OpenIdentity : public kvt_test::EmulatedBusTest {
 protected:
     // Two products under one serial number and two without any; each has a name of its own.
     void attach_look_alikes() {
-        add(named(kCaptureModel, "SN-TWIN", "Studio capture"));
-        add(named(kSwitcherModel, "SN-TWIN", "Desk switcher"));
-        add(named(kCaptureModel, nullptr, "Left capture"));
-        add(named(kRemoteModel, nullptr, "Right remote"));
+        add(named(capture_model, "SN-TWIN", "Studio capture"));
+        add(named(switcher_model, "SN-TWIN", "Desk switcher"));
+        add(named(capture_model, nullptr, "Left capture"));
+        add(named(remote_model, nullptr, "Right remote"));
     }
 
     // Serial number and product string together tell the four apart.
@@ -123,8 +123,8 @@ TEST_F(OpenIdentity, AStaleOrUnopenableEntryReachesNoOtherDevice) {
         {"a non-ASCII serial number", "Cam\xC3\xA9ra-7", Change::none, KVT_OK},
     };
     for (const Case &c : cases) {
-        const kvt_emu::ProductId other = bus().add(named(kSwitcherModel, "SN-OTHER", "Other"));
-        const kvt_emu::ProductId wanted = bus().add(named(kCaptureModel, c.serial, "Wanted"));
+        const kvt_emu::ProductId other = bus().add(named(switcher_model, "SN-OTHER", "Other"));
+        const kvt_emu::ProductId wanted = bus().add(named(capture_model, c.serial, "Wanted"));
         kvt_model_entry entries[4];
         int32_t count = 4;
         ASSERT_EQ(kvt_model_scan_devices(entries, &count), KVT_OK) << c.what;

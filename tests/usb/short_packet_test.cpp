@@ -105,9 +105,9 @@ TEST(ShortPacketUnpack, CopiesHeaderFirstThenThePayloadIfItFits) {
         SCOPED_TRACE(r.what);
         std::memset(&header, 0, sizeof header);
         std::memset(out, 0xCC, sizeof out);
-        EXPECT_EQ(kvt_usb_unpack_packet(packet.data(), r.data_len, &header, r.null_payload ? nullptr : out,
-                                        r.payload_size),
-                  -1);
+        EXPECT_EQ(
+            kvt_usb_unpack_packet(packet.data(), r.data_len, &header, r.null_payload ? nullptr : out, r.payload_size),
+            -1);
         EXPECT_EQ(header.command, 0x33);  // already filled
         EXPECT_EQ(Bytes(out, out + 3), Bytes(3, 0xCC));
     }

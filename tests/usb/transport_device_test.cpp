@@ -18,8 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0,
-                       uint8_t address = 0) {
+kvt_device_info record(const char *usb_serial, const char *serial_number = "", uint8_t bus = 0, uint8_t address = 0) {
     kvt_device_info info;
     std::memset(&info, 0, sizeof info);
     std::strncpy(info.usb_serial, usb_serial, sizeof info.usb_serial - 1);
@@ -83,7 +82,8 @@ protected:
         for (int32_t i = 0; i < count; ++i) {
             for (kvt_emu::ProductId id : ids) {
                 if (infos[i].bus_number == kvt_test::bus().bus_number(id) &&
-                    infos[i].device_address == kvt_test::bus().device_address(id) && infos[i].vendor_id == KVT_USB_VID) {
+                    infos[i].device_address == kvt_test::bus().device_address(id) &&
+                    infos[i].vendor_id == KVT_USB_VID) {
                     order.push_back(id);
                 }
             }
@@ -204,9 +204,9 @@ TEST_F(Transport, ScanReadsStringsAsAsciiAndCutsTheSerialNumber) {
 }
 
 // One row of a selection table: the record given to create and the product it must open, or
-// kNothing for "Device not found". Where the outcome differs from what the earlier rule gave
+// no_open for "Device not found". Where the outcome differs from what the earlier rule gave
 // (the first of the maker's devices whenever nothing matched), `before` says what that was.
-constexpr long long kNothing = -1;
+constexpr long long no_open = -1;
 
 struct Selection {
     const char *what;
@@ -216,11 +216,12 @@ struct Selection {
 };
 
 void expect_selection(const Selection &test, const std::vector<kvt_emu::ProductId> &attached) {
-    const std::string label = std::string(test.what) + (test.before != nullptr ? std::string(" (before: ") + test.before + ")" : "");
+    const std::string label =
+        std::string(test.what) + (test.before != nullptr ? std::string(" (before: ") + test.before + ")" : "");
     kvt_usb_device *dev = nullptr;
     kvt_status status = KVT_OK;
     const std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_create(&test.info, &dev); });
-    if (test.opens == kNothing) {
+    if (test.opens == no_open) {
         EXPECT_EQ(status, KVT_ERR_USB_OPEN) << label;
         EXPECT_EQ(dev, nullptr) << label;
         EXPECT_EQ(err, "Device not found (VID=0483 PID=5750 bus=" + std::to_string(test.info.bus_number) +
@@ -271,10 +272,10 @@ TEST_F(Transport, SelectsByPositionThenSerialNumberAndNeverAnotherDevice) {
          record(serial(second), "", bus, address_of(third)), third},
         {"position alone", record("", "", bus, address_of(second)), second},
         {"the device has moved: its serial number finds it", record(serial(third), "", bus, 99), third},
-        {"neither matches", record("SN-NONE", "", bus, 99), kNothing, "the first device"},
-        {"a serial number that is gone", record("SN-NONE"), kNothing, "the first device"},
-        {"a position that is empty", record("", "", bus, 99), kNothing, "the first device"},
-        {"serial numbers compare case-sensitively", record("sn-b"), kNothing, "the first device"},
+        {"neither matches", record("SN-NONE", "", bus, 99), no_open, "the first device"},
+        {"a serial number that is gone", record("SN-NONE"), no_open, "the first device"},
+        {"a position that is empty", record("", "", bus, 99), no_open, "the first device"},
+        {"serial numbers compare case-sensitively", record("sn-b"), no_open, "the first device"},
     };
     for (const Selection &test : cases) expect_selection(test, order);
 }
@@ -361,7 +362,7 @@ TEST_F(Transport, SerialNumbersCompareAsUtf8) {
 
     const Selection cases[] = {
         {"a non-ASCII serial number", record(accented.c_str()), static_cast<long long>(utf8), "the first device"},
-        {"its ASCII reading with '?' is not its serial number", record("Cam?ra-1"), kNothing, "the accented device"},
+        {"its ASCII reading with '?' is not its serial number", record("Cam?ra-1"), no_open, "the accented device"},
         {"a serial number longer than the field, as the field holds it", record(long_ascii.substr(0, 63).c_str()),
          static_cast<long long>(longer)},
         {"a character cut off by the field", record(std::string(62, 's').c_str()), static_cast<long long>(cut),
@@ -384,7 +385,7 @@ TEST_F(Transport, AWantedDeviceThatCannotBeOpenedIsNotReplaced) {
 
         if (!by_position) {
             // Its serial number cannot be read, so it is not found.
-            expect_selection({"by serial number", record(serial), kNothing, "the other device"}, {a, b});
+            expect_selection({"by serial number", record(serial), no_open, "the other device"}, {a, b});
         } else {
             // Found at its position, its open fails.
             const kvt_device_info info =
@@ -543,7 +544,8 @@ TEST_F(Transport, TimeOutRule) {
     for (const Case &test : cases) {
         kvt_status status = KVT_OK;
         auto start = Clock::now();
-        std::string err = kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, data, 4, test.timeout_ms); });
+        std::string err =
+            kvt_test::capture_stderr([&] { status = kvt_usb_device_send(dev, data, 4, test.timeout_ms); });
         long long took = elapsed_ms(start);
         EXPECT_EQ(status, KVT_ERR_USB_IO) << test.timeout_ms;
         EXPECT_EQ(err, "Send failed: TIMEOUT\n");

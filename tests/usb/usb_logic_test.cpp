@@ -53,28 +53,28 @@ struct FakeWalk {
     std::size_t index = static_cast<std::size_t>(-1);
 };
 
-FakeWalk &walk(kvt::hid::interface_list *list) { return *reinterpret_cast<FakeWalk *>(list); }
+FakeWalk &walk(kvt::hid::InterfaceList *list) { return *reinterpret_cast<FakeWalk *>(list); }
 
-kvt::hid::interface_list *open_fake(uint16_t vendor_id, uint16_t product_id, kvt::platform_error &) {
+kvt::hid::InterfaceList *open_fake(uint16_t vendor_id, uint16_t product_id, kvt::PlatformError &) {
     g_log.hinted_vendor = vendor_id;
     g_log.hinted_product = product_id;
     ++g_log.lists_opened;
-    return reinterpret_cast<kvt::hid::interface_list *>(new FakeWalk);
+    return reinterpret_cast<kvt::hid::InterfaceList *>(new FakeWalk);
 }
 
-kvt::hid::interface_list *open_failing(uint16_t, uint16_t, kvt::platform_error &error) {
+kvt::hid::InterfaceList *open_failing(uint16_t, uint16_t, kvt::PlatformError &error) {
     error = {1234};
     return nullptr;
 }
 
-void close_fake(kvt::hid::interface_list *list) {
+void close_fake(kvt::hid::InterfaceList *list) {
     ++g_log.lists_closed;
     delete &walk(list);
 }
 
-bool next_fake(kvt::hid::interface_list *list) { return ++walk(list).index < g_interfaces.size(); }
+bool next_fake(kvt::hid::InterfaceList *list) { return ++walk(list).index < g_interfaces.size(); }
 
-bool open_current_fake(kvt::hid::interface_list *list, uint16_t &vendor_id, uint16_t &product_id) {
+bool open_current_fake(kvt::hid::InterfaceList *list, uint16_t &vendor_id, uint16_t &product_id) {
     const FakeInterface &iface = g_interfaces[walk(list).index];
     if (!iface.opens) return false;
     ++g_log.opened;
@@ -84,7 +84,7 @@ bool open_current_fake(kvt::hid::interface_list *list, uint16_t &vendor_id, uint
 }
 
 // The whole string, as long as the buffer holds, as the platforms hand it over.
-bool read_string_fake(kvt::hid::interface_list *list, HidString which, wchar_t *text, std::size_t units) {
+bool read_string_fake(kvt::hid::InterfaceList *list, HidString which, wchar_t *text, std::size_t units) {
     const FakeInterface &iface = g_interfaces[walk(list).index];
     const wchar_t *source = which == HidString::manufacturer ? iface.manufacturer
                             : which == HidString::product    ? iface.product
@@ -94,7 +94,7 @@ bool read_string_fake(kvt::hid::interface_list *list, HidString which, wchar_t *
     return true;
 }
 
-bool read_position_fake(kvt::hid::interface_list *list, unsigned long &bus_number, unsigned long &device_address) {
+bool read_position_fake(kvt::hid::InterfaceList *list, unsigned long &bus_number, unsigned long &device_address) {
     const std::size_t index = walk(list).index;
     if (index >= g_positions.size() || !g_positions[index].known) return false;
     bus_number = g_positions[index].bus_number;
@@ -102,12 +102,12 @@ bool read_position_fake(kvt::hid::interface_list *list, unsigned long &bus_numbe
     return true;
 }
 
-void close_current_fake(kvt::hid::interface_list *) { ++g_log.closed; }
+void close_current_fake(kvt::hid::InterfaceList *) { ++g_log.closed; }
 
-constexpr kvt::hid::hid_layer kFakeList{open_fake,         close_fake,         next_fake,         open_current_fake,
-                                        read_string_fake, read_position_fake, close_current_fake};
-constexpr kvt::hid::hid_layer kFailingList{open_failing,      close_fake,         next_fake,         open_current_fake,
-                                           read_string_fake, read_position_fake, close_current_fake};
+constexpr kvt::hid::HidLayer fake_list{open_fake,        close_fake,         next_fake,         open_current_fake,
+                                       read_string_fake, read_position_fake, close_current_fake};
+constexpr kvt::hid::HidLayer failing_list{open_failing,     close_fake,         next_fake,         open_current_fake,
+                                          read_string_fake, read_position_fake, close_current_fake};
 
 class HidScanLogic : public testing::Test {
 protected:
@@ -116,10 +116,10 @@ protected:
         g_positions.clear();
         g_log = FakeLog{};
         std::memset(records_, 0x5A, sizeof records_);
-        kvt::hid::hid_seam::substitute(&kFakeList);
+        kvt::hid::HidSeam::substitute(&fake_list);
     }
     void TearDown() override {
-        kvt::hid::hid_seam::substitute(nullptr);
+        kvt::hid::HidSeam::substitute(nullptr);
         EXPECT_EQ(g_log.lists_opened, g_log.lists_closed);
     }
     kvt_status scan(uint16_t vendor_id, uint16_t product_id, int32_t &count) {
@@ -183,11 +183,8 @@ TEST_F(HidScanLogic, FiltersOfZeroMatchAnyVendorOrProduct) {
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {0, 0, {"A", "B", "C"}},
-        {0x0483, 0, {"A", "C"}},
-        {0, 0x5750, {"A", "B"}},
-        {0x0483, 0x5750, {"A"}},
-        {0x1111, 0, {}},
+        {0, 0, {"A", "B", "C"}}, {0x0483, 0, {"A", "C"}}, {0, 0x5750, {"A", "B"}},
+        {0x0483, 0x5750, {"A"}}, {0x1111, 0, {}},
     };
     for (const Case &c : cases) {
         int32_t count = 4;
@@ -248,8 +245,8 @@ TEST_F(HidScanLogic, LongStringsAreCutToTheirFields) {
     const std::wstring p127(127, L'q');
     const std::wstring s63(63, L'n');
     const std::wstring accent_past_127 = std::wstring(126, L'q') + L"\u00E9x";  // the accent takes 2 bytes
-    const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";      // the euro sign takes 3
-    const std::wstring fills_buffer(kvt::hid::kStringUnits, L'w');             // no terminator of its own
+    const std::wstring euro_past_63 = std::wstring(62, L'n') + L"\u20AC";       // the euro sign takes 3
+    const std::wstring fills_buffer(kvt::hid::string_units, L'w');              // no terminator of its own
     g_interfaces = {
         {true, 1, 2, k130.c_str(), k130.c_str(), k70.c_str()},
         {true, 1, 2, L"M", p127.c_str(), s63.c_str()},
@@ -289,7 +286,7 @@ TEST_F(HidScanLogic, RefusesBadArgumentsWithoutTouchingTheCount) {
 TEST_F(HidScanLogic, ListFailureWritesTheLineAndKeepsTheCount) {
     int32_t count = 3;
     kvt_status status = KVT_OK;
-    kvt::hid::hid_seam::substitute(&kFailingList);
+    kvt::hid::HidSeam::substitute(&failing_list);
     const std::string err = kvt_test::capture_stderr([&] { status = scan(0, 0, count); });
     EXPECT_EQ(status, KVT_ERR_USB_IO);
     EXPECT_EQ(count, 3);
@@ -342,10 +339,10 @@ TEST(DeviceText, Utf16BecomesUtf8CutAtACharacterAndAsciiWithMarks) {
 
 TEST(UsbErrorNames, NamesEveryLibusbCodeAndUnknownForTheRest) {
     const std::pair<int, const char *> cases[] = {
-        {0, "SUCCESS"},        {-1, "IO_ERROR"},     {-2, "INVALID_PARAM"}, {-3, "ACCESS_DENIED"},
-        {-4, "NO_DEVICE"},     {-5, "NOT_FOUND"},    {-6, "BUSY"},          {-7, "TIMEOUT"},
-        {-8, "OVERFLOW"},      {-9, "PIPE"},         {-10, "INTERRUPTED"},  {-11, "NO_MEMORY"},
-        {-12, "NOT_SUPPORTED"}, {-13, "UNKNOWN"},    {-99, "UNKNOWN"},      {1, "UNKNOWN"},
+        {0, "SUCCESS"},         {-1, "IO_ERROR"},  {-2, "INVALID_PARAM"}, {-3, "ACCESS_DENIED"},
+        {-4, "NO_DEVICE"},      {-5, "NOT_FOUND"}, {-6, "BUSY"},          {-7, "TIMEOUT"},
+        {-8, "OVERFLOW"},       {-9, "PIPE"},      {-10, "INTERRUPTED"},  {-11, "NO_MEMORY"},
+        {-12, "NOT_SUPPORTED"}, {-13, "UNKNOWN"},  {-99, "UNKNOWN"},      {1, "UNKNOWN"},
     };
     for (const auto &[code, name] : cases) EXPECT_STREQ(kvt::usb::error_name(code), name) << code;
 }

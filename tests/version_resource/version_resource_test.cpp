@@ -19,9 +19,7 @@ std::wstring module_path(HMODULE module) {
     return path;
 }
 
-std::wstring file_name_of(const std::wstring &path) {
-    return path.substr(path.find_last_of(L"\\/") + 1);
-}
+std::wstring file_name_of(const std::wstring &path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
 std::wstring widen(const char *text) { return std::wstring(text, text + std::char_traits<char>::length(text)); }
 
@@ -44,8 +42,7 @@ const void *query(const std::vector<BYTE> &block, const std::wstring &key, UINT 
 // The text under StringFileInfo for the first language and code page the file lists.
 std::wstring string_value(const std::vector<BYTE> &block, const wchar_t *name) {
     UINT size = 0;
-    const auto *translation =
-        static_cast<const WORD *>(query(block, L"\\VarFileInfo\\Translation", &size));
+    const auto *translation = static_cast<const WORD *>(query(block, L"\\VarFileInfo\\Translation", &size));
     if (translation == nullptr || size < 2 * sizeof(WORD)) return L"<no translation>";
     wchar_t key[64];
     swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], name);

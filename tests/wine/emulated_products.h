@@ -23,11 +23,11 @@ struct Product {
 
 // 45 euro signs: 135 bytes of UTF-8, more than a record's 127-byte field takes.
 #define KVT_WINE_EURO_5 "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
-#define KVT_WINE_EURO_45 \
-    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 \
-    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5
+#define KVT_WINE_EURO_45                                                                                            \
+    KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 KVT_WINE_EURO_5 \
+        KVT_WINE_EURO_5 KVT_WINE_EURO_5
 
-inline constexpr Product kProducts[] = {
+inline constexpr Product product_table[] = {
     {0x0483, 0x5750, "KVT Video", "TP7704-4K HDMI USB Capture", "TP7704-000001", 10},
     {0x0483, 0x5750, "KVT Video", "KX3510-12G Switcher", "KX3510-000002", 3},
     {0x1209, 0x0001, "Other Maker", "Keyboard", "KB-000003", 0},
@@ -38,7 +38,7 @@ inline constexpr Product kProducts[] = {
     {0x0483, 0x5750, "KVT Video", "Heron-Q4K Encoder", "HQ4K-000007", 9},
 };
 
-inline constexpr std::size_t kProductCount = sizeof kProducts / sizeof kProducts[0];
+inline constexpr std::size_t product_count = sizeof product_table / sizeof product_table[0];
 
 // The longest start of text that fits in limit bytes without splitting a UTF-8 character.
 inline std::string whole_characters(const std::string &text, std::size_t limit) {

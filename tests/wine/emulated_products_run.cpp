@@ -17,7 +17,7 @@ int main(int argc, char **argv) {
     }
     try {
         kvt_emu::Testbed testbed(kvt_emu::Clients::child_processes);
-        for (const kvt_wine_test::Product &product : kvt_wine_test::kProducts) {
+        for (const kvt_wine_test::Product &product : kvt_wine_test::product_table) {
             kvt_emu::ProductSetup setup;
             setup.vendor_id = product.vendor_id;
             setup.product_id = product.product_id;

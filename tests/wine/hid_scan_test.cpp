@@ -16,8 +16,8 @@
 
 namespace {
 
-using kvt_wine_test::kProducts;
 using kvt_wine_test::Product;
+using kvt_wine_test::product_table;
 using kvt_wine_test::whole_characters;
 
 class WineProductsEnvironment : public testing::Environment {
@@ -47,8 +47,9 @@ std::vector<std::string> sorted_serials(const std::vector<kvt_device_info> &info
 // The emulated products a filter lets through, by serial number.
 std::vector<std::string> expected_serials(std::uint16_t vendor_id, std::uint16_t product_id) {
     std::vector<std::string> serials;
-    for (const Product &product : kProducts) {
-        if ((vendor_id == 0 || vendor_id == product.vendor_id) && (product_id == 0 || product_id == product.product_id)) {
+    for (const Product &product : product_table) {
+        if ((vendor_id == 0 || vendor_id == product.vendor_id) &&
+            (product_id == 0 || product_id == product.product_id)) {
             serials.emplace_back(product.serial);
         }
     }
@@ -73,7 +74,7 @@ std::string field_text(const char *field, std::size_t size) {
 
 TEST(WineHidScan, EveryProductIsListedAsItDescribesItself) {
     const std::vector<kvt_device_info> infos = scan(0, 0);
-    for (const Product &product : kProducts) {
+    for (const Product &product : product_table) {
         SCOPED_TRACE(product.serial);
         const kvt_device_info *info = find_serial(infos, product.serial);
         ASSERT_NE(info, nullptr);
@@ -89,7 +90,7 @@ TEST(WineHidScan, EveryProductIsListedAsItDescribesItself) {
         EXPECT_EQ(info->device_address, 0);
     }
     // Wine's own virtual devices are listed too, none with an emulated product's IDs.
-    EXPECT_GT(infos.size(), kvt_wine_test::kProductCount);
+    EXPECT_GT(infos.size(), kvt_wine_test::product_count);
 }
 
 TEST(WineHidScan, NonAsciiStringsArriveAsUtf8AndLongOnesAreCutAtACharacter) {
@@ -145,7 +146,8 @@ TEST(WineHidScan, CapacityStopsTheScanAndLeavesTheRestOfTheArray) {
             EXPECT_EQ(std::memcmp(&infos[i], &all[static_cast<std::size_t>(i)], sizeof infos[i]), 0) << i;
         }
         const auto *untouched = reinterpret_cast<const unsigned char *>(&infos[capacity]);
-        EXPECT_TRUE(std::all_of(untouched, untouched + sizeof(kvt_device_info), [](unsigned char b) { return b == 0xA5; }));
+        EXPECT_TRUE(
+            std::all_of(untouched, untouched + sizeof(kvt_device_info), [](unsigned char b) { return b == 0xA5; }));
     }
     std::int32_t none = 0;
     EXPECT_EQ(kvt_hid_scan_devices(0, 0, nullptr, &none), KVT_ERR_INVALID_PARAM);
@@ -176,7 +178,7 @@ TEST(WineModelLayer, ScanRecognisesModelsByTheirProductStrings) {
         EXPECT_EQ(entry.info.vendor_id, KVT_USB_VID);
         EXPECT_EQ(entry.info.product_id, KVT_USB_PID);
         EXPECT_EQ(entry.product_name, std::string(entry.info.product).substr(0, sizeof entry.product_name - 1));
-        for (const Product &product : kProducts) {
+        for (const Product &product : product_table) {
             if (std::strcmp(product.serial, entry.info.serial_number) == 0) {
                 EXPECT_EQ(entry.model_type, product.model_type) << product.serial;
             }
@@ -184,7 +186,7 @@ TEST(WineModelLayer, ScanRecognisesModelsByTheirProductStrings) {
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> recognised;
-    for (const Product &product : kProducts) {
+    for (const Product &product : product_table) {
         if (product.model_type != 0) recognised.emplace_back(product.serial);
     }
     std::sort(recognised.begin(), recognised.end());

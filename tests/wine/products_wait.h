@@ -19,7 +19,7 @@ inline bool wait_for_products() {
         std::int32_t count = 32;
         if (kvt_hid_scan_devices(0, 0, infos, &count) == KVT_OK) {
             std::size_t found = 0;
-            for (const Product &product : kProducts) {
+            for (const Product &product : product_table) {
                 for (std::int32_t i = 0; i < count; ++i) {
                     if (std::strcmp(infos[i].serial_number, product.serial) == 0) {
                         ++found;
@@ -27,7 +27,7 @@ inline bool wait_for_products() {
                     }
                 }
             }
-            if (found == kProductCount) return true;
+            if (found == product_count) return true;
         }
         Sleep(100);
     }

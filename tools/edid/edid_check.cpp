@@ -52,8 +52,8 @@ std::vector<std::string> problems(const std::uint8_t *data, std::size_t size, st
         }
     }
     const std::size_t claimed = claimed_size(data);
-    const std::string counted = "byte 126 counts " + std::to_string(data[extension_count_offset]) +
-                                " extension block" + (data[extension_count_offset] == 1 ? "" : "s");
+    const std::string counted = "byte 126 counts " + std::to_string(data[extension_count_offset]) + " extension block" +
+                                (data[extension_count_offset] == 1 ? "" : "s");
     if (claimed > max_size) {
         found.push_back(counted + ", " + std::to_string(claimed) + " bytes in all, more than the " +
                         std::to_string(max_size) + " bytes a table holds");

@@ -66,14 +66,14 @@ bool standard_timing(const std::uint8_t *code, int edid_version, int edid_revisi
     if ((code[0] == 0x01 && code[1] == 0x01) || code[0] == 0x00) return false;
     mode.width = (code[0] + 31) * 8;
     switch (code[1] >> 6) {
-    case 0: {
-        const bool before_1_3 = edid_version < 1 || (edid_version == 1 && edid_revision < 3);
-        mode.height = before_1_3 ? mode.width : mode.width * 10 / 16;
-        break;
-    }
-    case 1: mode.height = mode.width * 3 / 4; break;
-    case 2: mode.height = mode.width * 4 / 5; break;
-    default: mode.height = mode.width * 9 / 16; break;
+        case 0: {
+            const bool before_1_3 = edid_version < 1 || (edid_version == 1 && edid_revision < 3);
+            mode.height = before_1_3 ? mode.width : mode.width * 10 / 16;
+            break;
+        }
+        case 1: mode.height = mode.width * 3 / 4; break;
+        case 2: mode.height = mode.width * 4 / 5; break;
+        default: mode.height = mode.width * 9 / 16; break;
     }
     mode.refresh_hz = (code[1] & 0x3F) + 60;
     return true;
@@ -86,26 +86,26 @@ struct EstablishedBit {
 };
 
 const EstablishedBit established_bits[] = {
-    {35, 7, {720, 400, 70, false}},  {35, 6, {720, 400, 88, false}},  {35, 5, {640, 480, 60, false}},
-    {35, 4, {640, 480, 67, false}},  {35, 3, {640, 480, 72, false}},  {35, 2, {640, 480, 75, false}},
-    {35, 1, {800, 600, 56, false}},  {35, 0, {800, 600, 60, false}},  {36, 7, {800, 600, 72, false}},
-    {36, 6, {800, 600, 75, false}},  {36, 5, {832, 624, 75, false}},  {36, 4, {1024, 768, 87, true}},
-    {36, 3, {1024, 768, 60, false}}, {36, 2, {1024, 768, 70, false}}, {36, 1, {1024, 768, 75, false}},
+    {35, 7, {720, 400, 70, false}},   {35, 6, {720, 400, 88, false}},  {35, 5, {640, 480, 60, false}},
+    {35, 4, {640, 480, 67, false}},   {35, 3, {640, 480, 72, false}},  {35, 2, {640, 480, 75, false}},
+    {35, 1, {800, 600, 56, false}},   {35, 0, {800, 600, 60, false}},  {36, 7, {800, 600, 72, false}},
+    {36, 6, {800, 600, 75, false}},   {36, 5, {832, 624, 75, false}},  {36, 4, {1024, 768, 87, true}},
+    {36, 3, {1024, 768, 60, false}},  {36, 2, {1024, 768, 70, false}}, {36, 1, {1024, 768, 75, false}},
     {36, 0, {1280, 1024, 75, false}}, {37, 7, {1152, 870, 75, false}},
 };
 
 void decode_display_descriptor(const std::uint8_t *d, Decoded &out) {
     switch (d[3]) {
-    case 0xFC: out.monitor_name = descriptor_text(d); break;
-    case 0xFF: out.monitor_serial = descriptor_text(d); break;
-    case 0xFD: out.range_limits = range_limits(d); break;
-    case 0xFA:
-        for (std::size_t i = 5; i + 1 < descriptor_size - 1; i += 2) {
-            Mode mode;
-            if (standard_timing(d + i, out.version, out.revision, mode)) out.standard_timings.push_back(mode);
-        }
-        break;
-    default: break;
+        case 0xFC: out.monitor_name = descriptor_text(d); break;
+        case 0xFF: out.monitor_serial = descriptor_text(d); break;
+        case 0xFD: out.range_limits = range_limits(d); break;
+        case 0xFA:
+            for (std::size_t i = 5; i + 1 < descriptor_size - 1; i += 2) {
+                Mode mode;
+                if (standard_timing(d + i, out.version, out.revision, mode)) out.standard_timings.push_back(mode);
+            }
+            break;
+        default: break;
     }
 }
 
@@ -141,10 +141,9 @@ void decode_base_block(const std::uint8_t *b, Decoded &out) {
 }
 
 const char *audio_format_name(int code) {
-    static const char *const names[] = {"reserved", "LPCM",      "AC-3",          "MPEG-1", "MP3",
-                                        "MPEG-2",   "AAC LC",    "DTS",           "ATRAC",  "One Bit Audio",
-                                        "E-AC-3",   "DTS-HD",    "MAT",           "DST",    "WMA Pro",
-                                        "extended"};
+    static const char *const names[] = {"reserved", "LPCM", "AC-3",    "MPEG-1",        "MP3",    "MPEG-2",
+                                        "AAC LC",   "DTS",  "ATRAC",   "One Bit Audio", "E-AC-3", "DTS-HD",
+                                        "MAT",      "DST",  "WMA Pro", "extended"};
     return names[code & 0x0F];
 }
 
@@ -177,7 +176,8 @@ void decode_video_block(const std::uint8_t *payload, std::size_t length, CtaExte
 
 void decode_vendor_block(const std::uint8_t *payload, std::size_t length, CtaExtension &out) {
     if (length < 3) return;
-    const unsigned oui = payload[0] | (static_cast<unsigned>(payload[1]) << 8) | (static_cast<unsigned>(payload[2]) << 16);
+    const unsigned oui =
+        payload[0] | (static_cast<unsigned>(payload[1]) << 8) | (static_cast<unsigned>(payload[2]) << 16);
     if (oui == 0x000C03) out.hdmi_vendor_block = true;
     if (oui == 0xC45DD8) out.hdmi_forum_vendor_block = true;
 }
@@ -217,7 +217,8 @@ std::string mode_text(const Mode &mode) {
     char text[64];
     const double rounded = std::round(mode.refresh_hz);
     if (std::fabs(mode.refresh_hz - rounded) < 0.005) {
-        std::snprintf(text, sizeof text, "%dx%d%s@%.0fHz", mode.width, mode.height, mode.interlaced ? "i" : "", rounded);
+        std::snprintf(text, sizeof text, "%dx%d%s@%.0fHz", mode.width, mode.height, mode.interlaced ? "i" : "",
+                      rounded);
     } else {
         std::snprintf(text, sizeof text, "%dx%d%s@%.2fHz", mode.width, mode.height, mode.interlaced ? "i" : "",
                       mode.refresh_hz);

@@ -14,7 +14,7 @@ namespace edid {
 // A video mode as a refresh rate over an active size ("1920x1080@60Hz", "1920x1080i@50Hz").
 struct Mode {
     int width = 0;
-    int height = 0;  // of the whole frame, both fields of an interlaced mode
+    int height = 0;           // of the whole frame, both fields of an interlaced mode
     double refresh_hz = 0.0;  // frames per second, or fields per second when interlaced
     bool interlaced = false;
 };
@@ -44,7 +44,7 @@ struct VideoFormat {
 };
 
 struct AudioFormat {
-    int code = 0;               // the audio format code, 1 = LPCM
+    int code = 0;  // the audio format code, 1 = LPCM
     std::string name;
     int max_channels = 0;
     std::vector<double> sample_rates_khz;
@@ -64,7 +64,7 @@ struct Decoded {
     std::string manufacturer;  // three letters
     std::uint16_t product_code = 0;
     std::uint32_t serial_number = 0;
-    int week = 0;               // 0 when not given; 255 marks year as a model year
+    int week = 0;  // 0 when not given; 255 marks year as a model year
     int year = 0;
     bool model_year = false;
     int version = 0;

@@ -23,8 +23,7 @@ const CommandOption *find_option(const std::string &name) {
 
 // "-6", "-0.5", "-.5": negative numbers are arguments (volumes and gains go below zero).
 bool is_negative_number(const std::string &word) {
-    return word.size() >= 2 && word[0] == '-' &&
-           (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+    return word.size() >= 2 && word[0] == '-' && (std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
 }
 
 // The help to point at: the command's own once the command word has been read.
@@ -120,8 +119,7 @@ const std::string &Context::word(std::size_t index, const char *what) const {
 
 void Context::at_most(std::size_t count) const {
     if (line.words.size() > count) {
-        usage_error("unexpected argument '" + line.words[count] + "' (see 'kvtctl " + line.command +
-                    " --help')");
+        usage_error("unexpected argument '" + line.words[count] + "' (see 'kvtctl " + line.command + " --help')");
     }
 }
 

@@ -13,8 +13,8 @@
 namespace kvtctl {
 
 struct CommandLine {
-    std::string command;             // empty when none was given
-    std::vector<std::string> words;  // the command's arguments, in order
+    std::string command;                         // empty when none was given
+    std::vector<std::string> words;              // the command's arguments, in order
     std::map<std::string, std::string> options;  // "--slot 3" as {"slot", "3"}
     bool json = false;
     bool verbose = false;
@@ -64,7 +64,7 @@ struct Command {
     std::string summary;   // one line for the command list
     std::string details;   // the rest of the command's --help text
     std::vector<CommandOption> options;
-    bool asks_confirmation;            // accepts --yes
+    bool asks_confirmation;  // accepts --yes
     // The product its first word, SERIAL, names. SERIAL may be left out: then the command has no
     // words, or its first word is one of actions, and the only attached product of the kind is
     // used.

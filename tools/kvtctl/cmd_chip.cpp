@@ -86,7 +86,8 @@ Node integer_node(const Number &value) {
 
 Node edid_mode_node(const uint32_t &mode) {
     Node node = Node::object();
-    node.add("name", Node::text(kvt_tp7704_edid_mode_ui_name(kvt_tp7704_edid_mode_rtice_to_ui(static_cast<int32_t>(mode)))));
+    node.add("name",
+             Node::text(kvt_tp7704_edid_mode_ui_name(kvt_tp7704_edid_mode_rtice_to_ui(static_cast<int32_t>(mode)))));
     node.add("chip_mode", Node::integer(mode));
     node.add("chip_name", Node::text(kvt_tp7704_edid_mode_name(mode)));
     return node;
@@ -149,22 +150,26 @@ void report_chip(Context &context, const std::string &serial, kvt_model_handle *
 Apply parse_setting(const std::string &key, const std::string &value) {
     if (key == "hdmi-gain" || key == "uac-gain") {
         const auto gain = static_cast<int16_t>(parse_integer(value, KVT_TP7704_GAIN_MIN, KVT_TP7704_GAIN_MAX, key));
-        if (key == "hdmi-gain") return [gain](kvt_model_handle *h) { return kvt_tp7704_rtice_set_hdmidprx_gain(h, gain); };
+        if (key == "hdmi-gain")
+            return [gain](kvt_model_handle *h) { return kvt_tp7704_rtice_set_hdmidprx_gain(h, gain); };
         return [gain](kvt_model_handle *h) { return kvt_tp7704_rtice_set_uac_gain(h, gain); };
     }
     if (key == "i2s-mixer" || key == "uac-out2-mixer") {
         const auto mask = static_cast<uint16_t>(parse_flag_set(value, mixer_sources, mixer_source_name, 0xFFFF, key));
-        if (key == "i2s-mixer") return [mask](kvt_model_handle *h) { return kvt_tp7704_rtice_set_i2sout_mixer_src(h, mask); };
+        if (key == "i2s-mixer")
+            return [mask](kvt_model_handle *h) { return kvt_tp7704_rtice_set_i2sout_mixer_src(h, mask); };
         return [mask](kvt_model_handle *h) { return kvt_tp7704_rtice_set_uacout2_mixer_src(h, mask); };
     }
     if (key == "edid-mode") {
-        const int user_mode = parse_named(value, user_edid_modes, [](int i) { return std::string(kvt_tp7704_edid_mode_ui_name(i)); }, key);
+        const int user_mode = parse_named(
+            value, user_edid_modes, [](int i) { return std::string(kvt_tp7704_edid_mode_ui_name(i)); }, key);
         const auto mode = static_cast<uint32_t>(kvt_tp7704_edid_mode_ui_to_rtice(user_mode));
         return [mode](kvt_model_handle *h) { return kvt_tp7704_rtice_set_edid_mode(h, mode); };
     }
     if (key == "color-range") {
         const auto range = static_cast<uint8_t>(parse_named(
-            value, color_ranges, [](int i) { return std::string(kvt_tp7704_color_range_set_name(static_cast<uint8_t>(i))); }, key));
+            value, color_ranges,
+            [](int i) { return std::string(kvt_tp7704_color_range_set_name(static_cast<uint8_t>(i))); }, key));
         return [range](kvt_model_handle *h) { return kvt_tp7704_rtice_set_color_range(h, range); };
     }
     usage_error("unknown chip setting '" + key + "' (see 'kvtctl chip --help')");
@@ -176,7 +181,8 @@ void run_chip(Context &context) {
     const std::string &serial = context.word(0, "SERIAL");
     std::vector<Setting> settings;
     if (context.has_word(1)) {
-        if (context.line.words[1] != "set") usage_error("unknown chip action '" + context.line.words[1] + "' (expected set)");
+        if (context.line.words[1] != "set")
+            usage_error("unknown chip action '" + context.line.words[1] + "' (expected set)");
         settings = parse_settings(context, 2, parse_setting);
     }
     ChipConnection chip = connect_capture_chip(serial, "chip");

@@ -30,8 +30,10 @@ Node codec_report(const OpenProduct &product) {
     };
     Node report = Node::object();
     report.add("serial_number", Node::text(product.serial()));
-    report.add("headphone", output(state.hp_db, state.hp_db_text, sizeof state.hp_db_text, state.hp_level, state.hp_mute));
-    report.add("line", output(state.line_db, state.line_db_text, sizeof state.line_db_text, state.line_level, state.line_mute));
+    report.add("headphone",
+               output(state.hp_db, state.hp_db_text, sizeof state.hp_db_text, state.hp_level, state.hp_mute));
+    report.add("line",
+               output(state.line_db, state.line_db_text, sizeof state.line_db_text, state.line_level, state.line_mute));
     Node &mic = report.add("microphone", Node::object());
     mic.add("gain", Node::text(fixed_text(state.mic_gain_text, sizeof state.mic_gain_text)));
     mic.add("gain_index", Node::integer(state.mic_gain));
@@ -48,8 +50,8 @@ Apply parse_setting(const std::string &key, const std::string &value) {
         return [db](kvt_model_handle *h) { return kvt_tp7704_set_line_volume_db(h, db); };
     }
     if (key == "mic-gain") {
-        const auto gain = static_cast<uint8_t>(
-            parse_named(value, mic_gain_count, mic_gain_label, "the microphone gain"));
+        const auto gain =
+            static_cast<uint8_t>(parse_named(value, mic_gain_count, mic_gain_label, "the microphone gain"));
         return [gain](kvt_model_handle *h) { return kvt_tp7704_set_mic_volume(h, gain); };
     }
     const struct {
@@ -68,7 +70,8 @@ Apply parse_setting(const std::string &key, const std::string &value) {
         const auto input = parse_integer(key.substr(6), 0, mixer_inputs - 1, "the mixer input of '" + key + "'");
         uint8_t mask = 0;
         uint8_t bits = 0;
-        kvt_tp7704_mixer_build_single(static_cast<uint8_t>(1u << input), parse_switch(value, key) ? 1 : 0, &mask, &bits);
+        kvt_tp7704_mixer_build_single(static_cast<uint8_t>(1u << input), parse_switch(value, key) ? 1 : 0, &mask,
+                                      &bits);
         return [mask, bits](kvt_model_handle *h) { return kvt_tp7704_set_codec_mixer(h, mask, bits); };
     }
     usage_error("unknown codec setting '" + key + "' (see 'kvtctl codec --help')");

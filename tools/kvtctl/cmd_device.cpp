@@ -12,7 +12,7 @@ namespace {
 std::string device_name(const OpenProduct &product) {
     char name[KVT_FRAME_SIZE] = {};
     check_device(kvt_device_get_name(product.device(), name, static_cast<int32_t>(sizeof name)),
-          "cannot read the name of " + product.serial());
+                 "cannot read the name of " + product.serial());
     return name;
 }
 
@@ -47,8 +47,9 @@ void run_info(Context &context) {
     std::memset(&versions, 0, sizeof versions);
     check_device(kvt_device_get_info(product.device(), &versions), "cannot read the firmware versions of " + serial);
     char product_string[sizeof entry.info.product] = {};
-    check_device(kvt_device_get_product_name(product.device(), product_string, static_cast<int32_t>(sizeof product_string)),
-          "cannot read the product string of " + serial);
+    check_device(
+        kvt_device_get_product_name(product.device(), product_string, static_cast<int32_t>(sizeof product_string)),
+        "cannot read the product string of " + serial);
 
     Node report = Node::object();
     report.add("serial_number", Node::text(serial_of(entry)));
@@ -56,7 +57,8 @@ void run_info(Context &context) {
     report.add("product", Node::text(product_string));
     report.add("name", Node::text(device_name(product)));
     Node &firmware = report.add("firmware_versions", Node::array());
-    for (const char *version : versions.version) firmware.push(Node::text(fixed_text(version, sizeof versions.version[0])));
+    for (const char *version : versions.version)
+        firmware.push(Node::text(fixed_text(version, sizeof versions.version[0])));
     report.add("controllable", Node::boolean(versions.controllable != 0));
     context.out.report(report);
 }

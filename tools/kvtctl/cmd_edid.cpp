@@ -21,7 +21,7 @@ namespace {
 constexpr int slot_count = KVT_TP7704_EDID_SLOT_COUNT;
 constexpr std::size_t name_field = KVT_TP7704_EDID_NAME_SIZE;
 constexpr std::size_t table_size = KVT_TP7704_EDID_READ_SIZE;  // what a slot or the receiver holds
-constexpr std::size_t largest_edid = 256 * edid::block_size;  // a base block and 255 extensions
+constexpr std::size_t largest_edid = 256 * edid::block_size;   // a base block and 255 extensions
 constexpr uint8_t factory_slot = 0;
 
 using SlotNames = std::vector<std::string>;
@@ -31,8 +31,8 @@ using SlotNames = std::vector<std::string>;
 void require_edid_size(const std::vector<std::uint8_t> &edid, const std::string &path) {
     const std::size_t size = edid.size();
     if (size == 0 || size % edid::block_size != 0 || size > table_size) {
-        usage_error("'" + path + "' has " + std::to_string(size) +
-                    " bytes; an EDID file has " + edid_sizes_text() + " bytes");
+        usage_error("'" + path + "' has " + std::to_string(size) + " bytes; an EDID file has " + edid_sizes_text() +
+                    " bytes");
     }
 }
 
@@ -57,7 +57,8 @@ void require_whole_edid(const Context &context, const std::vector<std::uint8_t> 
 SlotNames read_slot_names(kvt_model_handle *chip, const std::string &serial) {
     char names[slot_count][name_field];
     std::memset(names, 0, sizeof names);
-    check(kvt_tp7704_rtice_get_edid_flash_name_list(chip, &names[0][0]), "cannot read the EDID slot names of " + serial);
+    check(kvt_tp7704_rtice_get_edid_flash_name_list(chip, &names[0][0]),
+          "cannot read the EDID slot names of " + serial);
     SlotNames result;
     for (int slot = 0; slot < slot_count; ++slot) result.push_back(fixed_text(names[slot], name_field));
     return result;
@@ -85,7 +86,8 @@ Node text_or_null(const std::string &text) { return text.empty() ? Node::null_va
 void report_slots(Context &context, const std::string &serial, kvt_model_handle *chip) {
     const SlotNames names = read_slot_names(chip, serial);
     uint8_t default_slot = 0;
-    check(kvt_tp7704_rtice_get_edid_flash_default(chip, &default_slot), "cannot read the default EDID slot of " + serial);
+    check(kvt_tp7704_rtice_get_edid_flash_default(chip, &default_slot),
+          "cannot read the default EDID slot of " + serial);
     Node report = Node::object();
     report.add("serial_number", Node::text(serial));
     report.add("default_slot", Node::integer(default_slot));
@@ -169,8 +171,8 @@ void edid_import(Context &context, const std::string &serial) {
     const std::string &path = context.word(2, "FILE");
     context.at_most(3);
     const std::string *slot_text = context.option("slot");
-    const uint8_t slot = slot_text != nullptr ? parse_slot(*slot_text, "--slot")
-                                              : static_cast<uint8_t>(KVT_TP7704_EDID_SLOT_AUTO);
+    const uint8_t slot =
+        slot_text != nullptr ? parse_slot(*slot_text, "--slot") : static_cast<uint8_t>(KVT_TP7704_EDID_SLOT_AUTO);
     const std::string name = import_name(context, path);
     const std::vector<std::uint8_t> edid = read_input_file(path, table_size);
     require_edid_size(edid, path);
@@ -182,8 +184,8 @@ void edid_import(Context &context, const std::string &serial) {
     ChipConnection chip = connect_capture_chip(serial, "edid");
     const SlotNames before = read_slot_names(chip.handle(), serial);
     uint8_t chosen = slot;
-    const kvt_status status = kvt_tp7704_rtice_import_edid_flash(
-        chip.handle(), slot, name.c_str(), edid.data(), static_cast<uint32_t>(edid.size()), &chosen);
+    const kvt_status status = kvt_tp7704_rtice_import_edid_flash(chip.handle(), slot, name.c_str(), edid.data(),
+                                                                 static_cast<uint32_t>(edid.size()), &chosen);
     const int target = target_slot(slot, before);
     try {
         check(status, "cannot import '" + path + "' into " + serial);
@@ -192,7 +194,8 @@ void edid_import(Context &context, const std::string &serial) {
         // hold part of the new table, still under the name it had.
         if (status == KVT_ERR_CHIP_SDK && target >= 0) {
             const std::string &old_name = before[static_cast<std::size_t>(target)];
-            failure.message += "; slot " + std::to_string(target) + " may now hold part of the new table under its old " +
+            failure.message += "; slot " + std::to_string(target) +
+                               " may now hold part of the new table under its old " +
                                (old_name.empty() ? std::string("empty name") : "name '" + old_name + "'") +
                                ": import the file into it again (--slot " + std::to_string(target) +
                                (target == factory_slot ? " --yes" : "") + ") to write it whole and name it";
@@ -238,7 +241,8 @@ void edid_default(Context &context, const std::string &serial) {
     const uint8_t slot = setting ? parse_slot(context.line.words[2], "SLOT") : 0;
     ChipConnection chip = connect_capture_chip(serial, "edid");
     if (setting) {
-        check(kvt_tp7704_rtice_set_edid_flash_default(chip.handle(), slot), "cannot set the default EDID slot of " + serial);
+        check(kvt_tp7704_rtice_set_edid_flash_default(chip.handle(), slot),
+              "cannot set the default EDID slot of " + serial);
     }
     report_slots(context, serial, chip.handle());
 }

@@ -14,9 +14,9 @@ void run_restore(Context &context) {
     context.at_most(1);
     const kvt_model_entry entry = find_product(serial);
     require_capture_model(entry, "restore");
-    if (!context.line.yes &&
-        !confirmed("Restore " + serial + " to its factory state? This resets the capture chip, the audio codec and "
-                   "the configuration data.")) {
+    if (!context.line.yes && !confirmed("Restore " + serial +
+                                        " to its factory state? This resets the capture chip, the audio codec and "
+                                        "the configuration data.")) {
         throw Failure{exit_failed, "restore of " + serial + " cancelled; nothing was changed"};
     }
     OpenProduct product(entry);

@@ -45,6 +45,7 @@ std::string wrapped_list(std::string line, const std::vector<std::string> &items
     return text + line;
 }
 
+// clang-format off
 std::string codec_details() {
     const double step = volume_step_db();
     std::vector<std::string> gains;
@@ -118,6 +119,7 @@ std::string config_details() {
     return "'set' writes 1 to " + most + " byte values (decimal or 0x hexadecimal), replacing the stored data;\n"
            "the data read back holds all " + most + " bytes of the field.\n";
 }
+// clang-format on
 
 }  // namespace
 
@@ -131,6 +133,7 @@ void run_config(Context &context);
 void run_restore(Context &context);
 
 const std::vector<Command> &commands() {
+    // clang-format off
     static const std::vector<Command> table = {
         {"list", "list", "list the attached products: model, serial number, product string, name",
          "Products of every recognised model are listed. The name is the user-visible name kept by\n"
@@ -163,6 +166,7 @@ const std::vector<Command> &commands() {
         {"version", "version", "show the versions of kvtctl and of the kvt_comm library in use", "", {}, false,
          ProductKind::none, {}, run_version},
     };
+    // clang-format on
     return table;
 }
 

@@ -69,7 +69,8 @@ Node audio_formats(const std::vector<edid::AudioFormat> &formats) {
         row.add("format", Node::text(format.name));
         row.add("max_channels", Node::integer(format.max_channels));
         Node &rates = row.add("sample_rates_khz", Node::array());
-        for (const double rate : format.sample_rates_khz) rates.push(Node::real(rate, rate == static_cast<int>(rate) ? 0 : 1));
+        for (const double rate : format.sample_rates_khz)
+            rates.push(Node::real(rate, rate == static_cast<int>(rate) ? 0 : 1));
     }
     return list;
 }
@@ -135,7 +136,8 @@ EdidSummary summarise_edid(const std::uint8_t *edid, std::size_t size) {
     if (!edid::has_header(edid, size)) return summary;
     const edid::Decoded decoded = edid::decode(edid, size);
     if (decoded.monitor_name.has_value()) summary.monitor_name = *decoded.monitor_name;
-    if (!decoded.detailed_timings.empty()) summary.preferred_mode = edid::mode_text(decoded.detailed_timings.front().mode);
+    if (!decoded.detailed_timings.empty())
+        summary.preferred_mode = edid::mode_text(decoded.detailed_timings.front().mode);
     return summary;
 }
 

@@ -42,9 +42,7 @@ std::string status_name(kvt_status status) {
     return is_listed(status) ? kvt_status_name(status) : "status " + std::to_string(status);
 }
 
-void usage_error(const std::string &message) {
-    throw Failure{exit_usage, message};
-}
+void usage_error(const std::string &message) { throw Failure{exit_usage, message}; }
 
 namespace {
 

@@ -23,8 +23,8 @@ const Command &command_to_run(const CommandLine &line) {
         bool accepted = false;
         for (const CommandOption &accepts : command->options) accepted = accepted || accepts.name == option.first;
         if (!accepted) {
-            usage_error("'" + line.command + "' takes no option '--" + option.first + "' (see 'kvtctl " +
-                        line.command + " --help')");
+            usage_error("'" + line.command + "' takes no option '--" + option.first + "' (see 'kvtctl " + line.command +
+                        " --help')");
         }
     }
     if (line.yes && !command->asks_confirmation) usage_error("'" + line.command + "' takes no option '--yes'");

@@ -78,8 +78,8 @@ std::string only_product_serial(ProductKind kind) {
 void require_capture_model(const kvt_model_entry &entry, const std::string &command) {
     const kvt_model_type capture = capture_model();
     if (entry.model_type != capture) {
-        usage_error("'" + command + "' works on the " + model_name(capture) + " only; " + serial_of(entry) +
-                    " is a " + model_name(entry.model_type));
+        usage_error("'" + command + "' works on the " + model_name(capture) + " only; " + serial_of(entry) + " is a " +
+                    model_name(entry.model_type));
     }
 }
 

@@ -107,15 +107,16 @@ struct CodeRange {
 };
 
 bool in_ranges(unsigned long code, const CodeRange *begin, const CodeRange *end) {
-    return std::any_of(begin, end, [code](const CodeRange &range) { return code >= range.first && code <= range.last; });
+    return std::any_of(begin, end,
+                       [code](const CodeRange &range) { return code >= range.first && code <= range.last; });
 }
 
 // East Asian wide and fullwidth characters: Hangul Jamo, CJK symbols and ideographs, kana,
 // Hangul syllables, compatibility forms, fullwidth forms, pictographs.
 const CodeRange wide_ranges[] = {
-    {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
-    {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
-    {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    {0x1100, 0x115F}, {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
 // Combining marks, zero-width spaces and joiners, variation selectors: drawn on the character before.
@@ -131,9 +132,8 @@ std::string format_real(double value, int decimals) {
 }
 
 bool is_scalar(const Node &node) {
-    return node.kind() != Node::Kind::object &&
-           !(node.kind() == Node::Kind::array && !node.children().empty() &&
-             node.children().front().kind() == Node::Kind::object);
+    return node.kind() != Node::Kind::object && !(node.kind() == Node::Kind::array && !node.children().empty() &&
+                                                  node.children().front().kind() == Node::Kind::object);
 }
 
 void pad_to(std::string &out, std::size_t width, std::size_t used) {
@@ -181,6 +181,7 @@ std::string json_string(const std::string &bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        // clang-format off
         switch (c) {
         case '"': out += "\\\""; ++i; continue;
         case '\\': out += "\\\\"; ++i; continue;
@@ -191,6 +192,7 @@ std::string json_string(const std::string &bytes) {
         case '\t': out += "\\t"; ++i; continue;
         default: break;
         }
+        // clang-format on
         if (c < 0x20 || c == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", c);
@@ -270,50 +272,50 @@ std::string label_of(const std::string &key) {
 
 std::string Node::scalar_text() const {
     switch (kind_) {
-    case Kind::null: return "-";
-    case Kind::boolean: return flag_ ? "yes" : "no";
-    case Kind::integer: return std::to_string(number_);
-    case Kind::real: return format_real(real_, decimals_);
-    case Kind::text: return display_text(text_);
-    case Kind::object: return "";
-    case Kind::array: {
-        if (children_.empty()) return "none";
-        std::string joined;
-        for (const Node &child : children_) {
-            if (!joined.empty()) joined += ", ";
-            joined += child.scalar_text();
+        case Kind::null: return "-";
+        case Kind::boolean: return flag_ ? "yes" : "no";
+        case Kind::integer: return std::to_string(number_);
+        case Kind::real: return format_real(real_, decimals_);
+        case Kind::text: return display_text(text_);
+        case Kind::object: return "";
+        case Kind::array: {
+            if (children_.empty()) return "none";
+            std::string joined;
+            for (const Node &child : children_) {
+                if (!joined.empty()) joined += ", ";
+                joined += child.scalar_text();
+            }
+            return joined;
         }
-        return joined;
-    }
     }
     return "";
 }
 
 void Node::write_json(std::string &out) const {
     switch (kind_) {
-    case Kind::null: out += "null"; return;
-    case Kind::boolean: out += flag_ ? "true" : "false"; return;
-    case Kind::integer: out += std::to_string(number_); return;
-    case Kind::real: out += format_real(real_, decimals_); return;
-    case Kind::text: out += json_string(text_); return;
-    case Kind::object:
-        out += '{';
-        for (std::size_t i = 0; i < children_.size(); ++i) {
-            if (i > 0) out += ',';
-            out += json_string(keys_[i]);
-            out += ':';
-            children_[i].write_json(out);
-        }
-        out += '}';
-        return;
-    case Kind::array:
-        out += '[';
-        for (std::size_t i = 0; i < children_.size(); ++i) {
-            if (i > 0) out += ',';
-            children_[i].write_json(out);
-        }
-        out += ']';
-        return;
+        case Kind::null: out += "null"; return;
+        case Kind::boolean: out += flag_ ? "true" : "false"; return;
+        case Kind::integer: out += std::to_string(number_); return;
+        case Kind::real: out += format_real(real_, decimals_); return;
+        case Kind::text: out += json_string(text_); return;
+        case Kind::object:
+            out += '{';
+            for (std::size_t i = 0; i < children_.size(); ++i) {
+                if (i > 0) out += ',';
+                out += json_string(keys_[i]);
+                out += ':';
+                children_[i].write_json(out);
+            }
+            out += '}';
+            return;
+        case Kind::array:
+            out += '[';
+            for (std::size_t i = 0; i < children_.size(); ++i) {
+                if (i > 0) out += ',';
+                children_[i].write_json(out);
+            }
+            out += ']';
+            return;
     }
 }
 

@@ -20,7 +20,8 @@ std::vector<Setting> parse_settings(const Context &context, std::size_t first, c
 }
 
 void apply_settings(const std::vector<Setting> &settings, kvt_model_handle *handle, const std::string &serial) {
-    for (const Setting &setting : settings) check(setting.apply(handle), "cannot set " + setting.word + " on " + serial);
+    for (const Setting &setting : settings)
+        check(setting.apply(handle), "cannot set " + setting.word + " on " + serial);
 }
 
 }  // namespace kvtctl

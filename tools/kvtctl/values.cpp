@@ -35,7 +35,8 @@ long long parse_whole_number(const std::string &text, long long min, long long m
     const std::string digits = text.substr(start + (hex ? 2 : 0));
     bool valid = !digits.empty();
     for (char c : digits) {
-        valid = valid && (hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)));
+        valid =
+            valid && (hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c)));
     }
     errno = 0;
     const long long value = valid ? std::strtoll(text.c_str(), nullptr, hex ? 16 : 10) : 0;
@@ -65,9 +66,7 @@ bool is_decimal_number(const std::string &text) {
 
 }  // namespace
 
-std::string range_text(long long min, long long max) {
-    return std::to_string(min) + " to " + std::to_string(max);
-}
+std::string range_text(long long min, long long max) { return std::to_string(min) + " to " + std::to_string(max); }
 
 long long parse_integer(const std::string &text, long long min, long long max, const std::string &what) {
     return parse_whole_number(text, min, max, false, what);
@@ -110,8 +109,8 @@ int parse_named(const std::string &text, int count, const std::function<std::str
     }
     const bool numeric = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0]));
     if (numeric) return static_cast<int>(parse_integer(text, 0, count - 1, what));
-    usage_error(what + " must be one of " + choices + " (or 0 to " + std::to_string(count - 1) + "), not '" +
-                text + "'");
+    usage_error(what + " must be one of " + choices + " (or 0 to " + std::to_string(count - 1) + "), not '" + text +
+                "'");
 }
 
 unsigned parse_flag_set(const std::string &text, int count, const std::function<std::string(int)> &name_of,
@@ -140,8 +139,8 @@ unsigned parse_flag_set(const std::string &text, int count, const std::function<
                 std::replace(name.begin(), name.end(), ' ', '-');
                 choices += (i == 0 ? "" : ", ") + name;
             }
-            usage_error(what + " is a comma-separated list of " + choices + " (or none, or a number), not '" +
-                        text + "'");
+            usage_error(what + " is a comma-separated list of " + choices + " (or none, or a number), not '" + text +
+                        "'");
         }
         flags |= 1u << found;
         start = end + 1;
