@@ -194,8 +194,9 @@ void force_from_text(const char *text) {
         const std::size_t first = setting.find(':');
         const std::size_t second = first == std::string::npos ? first : setting.find(':', first + 1);
         if (second == std::string::npos) continue;
-        emu().forced[setting.substr(0, first)] = Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()),
-                                                        std::atoi(setting.substr(second + 1).c_str())};
+        emu().forced[setting.substr(0, first)] =
+            Forced{std::atoi(setting.substr(first + 1, second - first - 1).c_str()),
+                   std::atoi(setting.substr(second + 1).c_str())};
     }
 }
 

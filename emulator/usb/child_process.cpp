@@ -17,10 +17,10 @@ namespace kvt_emu {
 
 int run_child(const char *who, char *const argv[], const std::function<void()> &while_waiting) {
     const char *old = std::getenv("LD_PRELOAD");
-    const std::string preload = old == nullptr || old[0] == '\0' ? std::string(kPreloadLibrary)
+    const std::string preload = old == nullptr || old[0] == '\0' ? std::string(preload_library)
                                 : std::strstr(old, "libumockdev-preload") != nullptr
                                     ? std::string(old)
-                                    : std::string(kPreloadLibrary) + ":" + old;
+                                    : std::string(preload_library) + ":" + old;
     setenv("LD_PRELOAD", preload.c_str(), 1);
     pid_t child = 0;
     const int error = posix_spawnp(&child, argv[0], nullptr, nullptr, argv, environ);

@@ -35,12 +35,12 @@ struct ClientUrbs {
 
 // The product's hidraw node and what the kernel's HID driver made of the product's strings.
 struct HidrawNode {
-    std::string node_path;   // /dev/hidrawN
+    std::string node_path;  // /dev/hidrawN
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
-    std::string name;        // HID_NAME: manufacturer and product, within the driver's 128 bytes
-    std::string phys;        // HID_PHYS
-    std::string uniq;        // HID_UNIQ: the serial number, within the driver's 64 bytes
+    std::string name;  // HID_NAME: manufacturer and product, within the driver's 128 bytes
+    std::string phys;  // HID_PHYS
+    std::string uniq;  // HID_UNIQ: the serial number, within the driver's 64 bytes
     std::vector<std::uint8_t> report_descriptor;
     UMockdevIoctlBase *handler = nullptr;
 };
@@ -53,8 +53,8 @@ struct EmulatedDevice {
     ProductSetup setup;
     std::uint8_t bus = 0;
     std::uint8_t address = 0;
-    std::string usb_syspath;   // /sys/devices/... of the USB device
-    std::string node_path;     // /dev/bus/usb/BBB/DDD
+    std::string usb_syspath;  // /sys/devices/... of the USB device
+    std::string node_path;    // /dev/bus/usb/BBB/DDD
     UMockdevIoctlBase *handler = nullptr;
     HidrawNode hidraw;  // fixed once added, so its handler needs no lock
 

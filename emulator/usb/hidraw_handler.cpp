@@ -17,10 +17,10 @@
 namespace kvt_emu {
 namespace {
 
-constexpr unsigned kHidrawIoctlType = 'H';
-constexpr std::uint16_t kBusUsb = 3;  // BUS_USB of <linux/input.h>
-constexpr std::size_t kNameBytes = 128;  // the HID driver's name field
-constexpr std::size_t kUniqBytes = 64;   // and its serial-number field
+constexpr unsigned hidraw_ioctl_type = 'H';
+constexpr std::uint16_t bus_usb = 3;     // BUS_USB of <linux/input.h>
+constexpr std::size_t name_bytes = 128;  // the HID driver's name field
+constexpr std::size_t uniq_bytes = 64;   // and its serial-number field
 
 // The text cut to at most max_bytes, before a character that would not fit whole.
 std::string cut_at_character(std::string text, std::size_t max_bytes) {
@@ -45,12 +45,12 @@ std::string kernel_hid_name(const ProductSetup &setup) {
         std::snprintf(ids, sizeof ids, "HID %04x:%04x", setup.vendor_id, setup.product_id);
         name = ids;
     }
-    return cut_at_character(name, kNameBytes - 1);
+    return cut_at_character(name, name_bytes - 1);
 }
 
 // The serial number as the driver reads it into its field: whole characters only.
 std::string kernel_hid_uniq(const ProductSetup &setup) {
-    return cut_at_character(setup.serial ? descriptor_text(*setup.serial) : std::string(), kUniqBytes - 1);
+    return cut_at_character(setup.serial ? descriptor_text(*setup.serial) : std::string(), uniq_bytes - 1);
 }
 
 void finish(UMockdevIoctlClient *client, long result, int error) {
@@ -82,7 +82,7 @@ void device_info(const HidrawNode &node, UMockdevIoctlClient *client, UMockdevIo
     const ResolvedData info = resolve_data(arg, 0, sizeof(hidraw_devinfo));
     if (!info) return finish(client, -1, EFAULT);
     hidraw_devinfo answer{};
-    answer.bustype = kBusUsb;
+    answer.bustype = bus_usb;
     answer.vendor = static_cast<__s16>(node.vendor_id);
     answer.product = static_cast<__s16>(node.product_id);
     std::memcpy(info->data, &answer, sizeof answer);
@@ -103,7 +103,7 @@ gboolean on_ioctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer use
     const auto &node = *static_cast<const HidrawNode *>(user_data);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     const unsigned long request = umockdev_ioctl_client_get_request(client);
-    if (_IOC_TYPE(request) != kHidrawIoctlType) {
+    if (_IOC_TYPE(request) != hidraw_ioctl_type) {
         finish(client, -1, EINVAL);
         return TRUE;
     }

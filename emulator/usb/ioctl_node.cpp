@@ -12,7 +12,8 @@ void attach_to_node(UMockdevTestbed *testbed, UMockdevIoctlBase *handler, const 
     if (!umockdev_testbed_attach_ioctl(testbed, node_path.c_str(), handler, &error)) {
         const std::string message = error != nullptr ? error->message : "unknown error";
         g_clear_error(&error);
-        throw std::runtime_error(std::string("cannot attach the ") + kind + " handler to " + node_path + ": " + message);
+        throw std::runtime_error(std::string("cannot attach the ") + kind + " handler to " + node_path + ": " +
+                                 message);
     }
 }
 

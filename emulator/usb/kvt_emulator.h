@@ -25,45 +25,44 @@
 
 namespace kvt_emu {
 
-inline constexpr std::uint16_t kMakerVendorId = 0x0483;
-inline constexpr std::uint16_t kMakerProductId = 0x5750;
+inline constexpr std::uint16_t maker_vendor_id = 0x0483;
+inline constexpr std::uint16_t maker_product_id = 0x5750;
 
 // Why a frame written to endpoint 0x01 was not accepted as a command frame.
 enum class FrameError {
     none,
-    too_short,       // fewer bytes than the smallest frame (24)
-    bad_sync,        // bytes 0 and 1 are not A5 6C
-    bad_length,      // the length field is below 24 or beyond the bytes received
-    bad_checksum,    // the 16-bit sum of the bytes before the checksum does not match
-    bad_end_byte,    // the byte after the checksum is not AE
+    too_short,     // fewer bytes than the smallest frame (24)
+    bad_sync,      // bytes 0 and 1 are not A5 6C
+    bad_length,    // the length field is below 24 or beyond the bytes received
+    bad_checksum,  // the 16-bit sum of the bytes before the checksum does not match
+    bad_end_byte,  // the byte after the checksum is not AE
 };
 
 const char *frame_error_name(FrameError error);
 
 // One transfer the product received on endpoint 0x01, decoded.
 struct ReceivedFrame {
-    std::vector<std::uint8_t> bytes;    // exactly as written
+    std::vector<std::uint8_t> bytes;  // exactly as written
     FrameError error = FrameError::none;
-    std::uint8_t command = 0;           // the fields below are valid when error is none
+    std::uint8_t command = 0;  // the fields below are valid when error is none
     std::uint32_t tag = 0;
     std::vector<std::uint8_t> payload;
 };
 
 // The capture model's audio codec: what command 208 reports and commands 209 to 212 change.
 struct CodecState {
-    std::uint8_t hp_step = 8;       // headphone volume step (0 = +12 dB, 1.5 dB per step)
-    std::uint8_t line_step = 8;     // line output volume step
-    std::uint8_t mic_gain = 4;      // microphone gain index 0..7
-    std::uint8_t mute_flags = 0;    // bit 0 headphone, bit 1 line, bit 2 microphone
-    std::uint8_t mixer = 0;         // bit i set = mixer input i off
+    std::uint8_t hp_step = 8;     // headphone volume step (0 = +12 dB, 1.5 dB per step)
+    std::uint8_t line_step = 8;   // line output volume step
+    std::uint8_t mic_gain = 4;    // microphone gain index 0..7
+    std::uint8_t mute_flags = 0;  // bit 0 headphone, bit 1 line, bit 2 microphone
+    std::uint8_t mixer = 0;       // bit i set = mixer input i off
 };
 
 // What a product keeps and answers from.
 struct ProductState {
     // Response bytes 8 to 27 of the device-information answer (commands 20 and 22): version 1
     // (2 bytes), two extra bytes, versions 2 to 5 (4 bytes each).
-    std::array<std::uint8_t, 20> version_bytes = {1, 2, 0, 0, 3, 4, 5, 0, 6, 7, 8, 9,
-                                                  0, 0, 1, 0, 2, 0, 0, 0};
+    std::array<std::uint8_t, 20> version_bytes = {1, 2, 0, 0, 3, 4, 5, 0, 6, 7, 8, 9, 0, 0, 1, 0, 2, 0, 0, 0};
     std::uint8_t control_lock = 0;  // response byte 29; 1 = the product refuses control
     std::string name;               // the user-visible name, up to 24 bytes
     CodecState codec;
@@ -71,24 +70,24 @@ struct ProductState {
 
 // Faults on demand; each applies from the next request on.
 struct Faults {
-    bool no_answer = false;               // commands are recorded but never answered
-    std::size_t answer_length = 0;        // > 0: every answer cut or zero-padded to this length
-    bool wrong_magic = false;             // answers begin 5F 6C A5 F5 instead of F5 A5 6C 5F
-    bool claim_busy = false;              // claiming an interface fails with EBUSY
-    bool out_hangs = false;               // bulk OUT transfers are never taken (senders time out)
+    bool no_answer = false;                 // commands are recorded but never answered
+    std::size_t answer_length = 0;          // > 0: every answer cut or zero-padded to this length
+    bool wrong_magic = false;               // answers begin 5F 6C A5 F5 instead of F5 A5 6C 5F
+    bool claim_busy = false;                // claiming an interface fails with EBUSY
+    bool out_hangs = false;                 // bulk OUT transfers are never taken (senders time out)
     std::size_t unplug_after_commands = 0;  // > 0: this many more commands are taken, then the
                                             // device is gone (its node answers ENODEV)
 };
 
 // Length of every answer unless a fault says otherwise.
-inline constexpr std::size_t kDefaultAnswerLength = 64;
+inline constexpr std::size_t default_answer_length = 64;
 
 struct ProductSetup {
     std::string manufacturer = "KVT Video";
     std::string product = "TP7704-4K HDMI USB Capture";
     std::optional<std::string> serial = std::string("TP7704-000001");  // nullopt: no serial string
-    std::uint16_t vendor_id = kMakerVendorId;
-    std::uint16_t product_id = kMakerProductId;
+    std::uint16_t vendor_id = maker_vendor_id;
+    std::uint16_t product_id = maker_product_id;
     std::uint8_t bus = 1;
     std::uint8_t address = 0;   // 0: the next free address on the bus (from 2)
     bool capture_model = true;  // answers the capture model's commands 22 and 208 to 212
@@ -105,7 +104,7 @@ ProductSetup catalogue_product(int model_type, const std::string &serial);
 using ProductId = std::size_t;
 
 // What a child process needs in LD_PRELOAD to reach the testbed.
-inline constexpr const char *kPreloadLibrary = "libumockdev-preload.so.0";
+inline constexpr const char *preload_library = "libumockdev-preload.so.0";
 
 // Runs a program (argv null-terminated, looked up on PATH) with umockdev's preload first in
 // LD_PRELOAD and this process's environment (UMOCKDEV_DIR included), and waits for it. Returns

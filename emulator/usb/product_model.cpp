@@ -6,14 +6,14 @@
 namespace kvt_emu {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 21;   // sync, length, fixed bytes, command, tag
-constexpr std::size_t kTrailerBytes = 3;   // checksum, end byte
-constexpr std::uint8_t kSync0 = 0xA5;
-constexpr std::uint8_t kSync1 = 0x6C;
-constexpr std::uint8_t kEndByte = 0xAE;
-constexpr std::uint8_t kMagic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
-constexpr std::size_t kDataOffset = 8;
-constexpr std::size_t kNameBytes = 24;
+constexpr std::size_t header_bytes = 21;  // sync, length, fixed bytes, command, tag
+constexpr std::size_t trailer_bytes = 3;  // checksum, end byte
+constexpr std::uint8_t sync0 = 0xA5;
+constexpr std::uint8_t sync1 = 0x6C;
+constexpr std::uint8_t end_byte = 0xAE;
+constexpr std::uint8_t magic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
+constexpr std::size_t data_offset = 8;
+constexpr std::size_t name_bytes = 24;
 
 enum Command : std::uint8_t {
     query_dev_info = 20,
@@ -27,32 +27,30 @@ enum Command : std::uint8_t {
     factory_reset_codec = 212,
 };
 
-std::uint16_t read_le16(const std::uint8_t *p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t read_le16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 std::vector<std::uint8_t> empty_answer(std::uint8_t command) {
-    std::vector<std::uint8_t> answer(kDefaultAnswerLength, 0);
-    std::memcpy(answer.data(), kMagic, sizeof kMagic);
+    std::vector<std::uint8_t> answer(default_answer_length, 0);
+    std::memcpy(answer.data(), magic, sizeof magic);
     answer[4] = command;
     return answer;
 }
 
 std::vector<std::uint8_t> device_information(const ProductState &state, std::uint8_t command) {
     std::vector<std::uint8_t> answer = empty_answer(command);
-    std::copy(state.version_bytes.begin(), state.version_bytes.end(), answer.begin() + kDataOffset);
+    std::copy(state.version_bytes.begin(), state.version_bytes.end(), answer.begin() + data_offset);
     answer[29] = state.control_lock;
     return answer;
 }
 
 std::vector<std::uint8_t> device_name(const ProductState &state) {
     std::vector<std::uint8_t> answer = empty_answer(get_device_name);
-    std::memcpy(answer.data() + kDataOffset, state.name.data(), std::min(state.name.size(), kNameBytes));
+    std::memcpy(answer.data() + data_offset, state.name.data(), std::min(state.name.size(), name_bytes));
     return answer;
 }
 
 void store_name(ProductState &state, const std::vector<std::uint8_t> &payload) {
-    const std::size_t field = std::min(payload.size(), kNameBytes);
+    const std::size_t field = std::min(payload.size(), name_bytes);
     std::size_t length = 0;
     while (length < field && payload[length] != 0) ++length;
     state.name.assign(reinterpret_cast<const char *>(payload.data()), length);
@@ -87,15 +85,14 @@ bool apply_codec_command(CodecState &codec, std::uint8_t command, const std::vec
         case set_codec_mute: {
             if (first < 1 || first > 3) return false;
             const auto bit = static_cast<std::uint8_t>(1u << (first - 1));
-            codec.mute_flags = static_cast<std::uint8_t>(second != 0 ? codec.mute_flags | bit
-                                                                     : codec.mute_flags & ~bit);
+            codec.mute_flags =
+                static_cast<std::uint8_t>(second != 0 ? codec.mute_flags | bit : codec.mute_flags & ~bit);
             return true;
         }
         case set_codec_mixer:
             codec.mixer = static_cast<std::uint8_t>((codec.mixer & ~first) | (second & first));
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -116,34 +113,34 @@ const char *frame_error_name(FrameError error) {
 ReceivedFrame decode_frame(const std::uint8_t *data, std::size_t size) {
     ReceivedFrame frame;
     frame.bytes.assign(data, data + size);
-    if (size < kHeaderBytes + kTrailerBytes) {
+    if (size < header_bytes + trailer_bytes) {
         frame.error = FrameError::too_short;
         return frame;
     }
-    if (data[0] != kSync0 || data[1] != kSync1) {
+    if (data[0] != sync0 || data[1] != sync1) {
         frame.error = FrameError::bad_sync;
         return frame;
     }
     const std::size_t length = read_le16(data + 2);
-    if (length < kHeaderBytes + kTrailerBytes || length > size) {
+    if (length < header_bytes + trailer_bytes || length > size) {
         frame.error = FrameError::bad_length;
         return frame;
     }
-    const std::size_t payload_size = length - kHeaderBytes - kTrailerBytes;
+    const std::size_t payload_size = length - header_bytes - trailer_bytes;
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < kHeaderBytes + payload_size; ++i) sum += data[i];
-    if (read_le16(data + kHeaderBytes + payload_size) != static_cast<std::uint16_t>(sum)) {
+    for (std::size_t i = 0; i < header_bytes + payload_size; ++i) sum += data[i];
+    if (read_le16(data + header_bytes + payload_size) != static_cast<std::uint16_t>(sum)) {
         frame.error = FrameError::bad_checksum;
         return frame;
     }
-    if (data[length - 1] != kEndByte) {
+    if (data[length - 1] != end_byte) {
         frame.error = FrameError::bad_end_byte;
         return frame;
     }
     frame.command = data[16];
     frame.tag = static_cast<std::uint32_t>(data[17]) | (static_cast<std::uint32_t>(data[18]) << 8) |
                 (static_cast<std::uint32_t>(data[19]) << 16) | (static_cast<std::uint32_t>(data[20]) << 24);
-    frame.payload.assign(data + kHeaderBytes, data + kHeaderBytes + payload_size);
+    frame.payload.assign(data + header_bytes, data + header_bytes + payload_size);
     return frame;
 }
 
@@ -153,9 +150,7 @@ std::optional<std::vector<std::uint8_t>> answer_command(ProductState &state, boo
     switch (frame.command) {
         case query_dev_info: return device_information(state, query_dev_info);
         case get_device_name: return device_name(state);
-        case set_device_name:
-            store_name(state, frame.payload);
-            return empty_answer(set_device_name);
+        case set_device_name: store_name(state, frame.payload); return empty_answer(set_device_name);
         default: break;
     }
     if (!capture_model) return std::nullopt;
@@ -174,10 +169,10 @@ std::optional<std::vector<std::uint8_t>> answer_command(ProductState &state, boo
 
 namespace {
 
-constexpr std::size_t kMaxStringUnits = 126;
-constexpr std::uint32_t kReplacement = 0xFFFD;
+constexpr std::size_t max_string_units = 126;
+constexpr std::uint32_t replacement = 0xFFFD;
 
-// Decodes the UTF-8 sequence at text[at], advancing at past it; kReplacement (and one byte)
+// Decodes the UTF-8 sequence at text[at], advancing at past it; replacement (and one byte)
 // for a malformed, overlong or surrogate sequence.
 std::uint32_t next_code_point(const std::string &text, std::size_t &at) {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -210,7 +205,7 @@ std::uint32_t next_code_point(const std::string &text, std::size_t &at) {
     }
     valid = valid && cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
     at += valid ? extra + 1 : 1;
-    return valid ? cp : kReplacement;
+    return valid ? cp : replacement;
 }
 
 }  // namespace
@@ -220,10 +215,10 @@ std::vector<std::uint8_t> string_descriptor(const std::string &utf8) {
     for (std::size_t at = 0; at < utf8.size();) {
         const std::uint32_t cp = next_code_point(utf8, at);
         if (cp < 0x10000) {
-            if (units.size() + 1 > kMaxStringUnits) break;
+            if (units.size() + 1 > max_string_units) break;
             units.push_back(static_cast<std::uint16_t>(cp));
         } else {
-            if (units.size() + 2 > kMaxStringUnits) break;
+            if (units.size() + 2 > max_string_units) break;
             const std::uint32_t v = cp - 0x10000;
             units.push_back(static_cast<std::uint16_t>(0xD800 | (v >> 10)));
             units.push_back(static_cast<std::uint16_t>(0xDC00 | (v & 0x3FF)));

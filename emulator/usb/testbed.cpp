@@ -17,13 +17,13 @@
 namespace kvt_emu {
 namespace {
 
-constexpr std::uint8_t kFirstAddress = 2;  // address 1 belongs to the root hub
+constexpr std::uint8_t first_address = 2;  // address 1 belongs to the root hub
 
 // A vendor-defined HID collection with one 64-byte input and output report.
 const std::vector<std::uint8_t> &report_descriptor() {
     static const std::vector<std::uint8_t> descriptor = {
-        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-        0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0,
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
+        0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0,
     };
     return descriptor;
 }
@@ -33,20 +33,35 @@ const std::vector<std::uint8_t> &report_descriptor() {
 std::vector<std::uint8_t> usb_descriptors(const ProductSetup &setup) {
     const std::uint8_t serial_index = setup.serial ? 3 : 0;
     std::vector<std::uint8_t> d = {
-        18, 1, 0x00, 0x02, 0, 0, 0, 64,
-        static_cast<std::uint8_t>(setup.vendor_id & 0xFF), static_cast<std::uint8_t>(setup.vendor_id >> 8),
-        static_cast<std::uint8_t>(setup.product_id & 0xFF), static_cast<std::uint8_t>(setup.product_id >> 8),
-        0x00, 0x01, 1, 2, serial_index, 1,
+        18,
+        1,
+        0x00,
+        0x02,
+        0,
+        0,
+        0,
+        64,
+        static_cast<std::uint8_t>(setup.vendor_id & 0xFF),
+        static_cast<std::uint8_t>(setup.vendor_id >> 8),
+        static_cast<std::uint8_t>(setup.product_id & 0xFF),
+        static_cast<std::uint8_t>(setup.product_id >> 8),
+        0x00,
+        0x01,
+        1,
+        2,
+        serial_index,
+        1,
     };
     const std::vector<std::uint8_t> configuration = {
-        9, 2, 0, 0, 2, 1, 0, 0x80, 250,
-        9, 4, 0, 0, 2, 0xFF, 0, 0, 0,
-        7, 5, 0x01, 2, 0x00, 0x02, 0,
-        7, 5, 0x81, 2, 0x00, 0x02, 0,
-        9, 4, 1, 0, 1, 3, 0, 0, 0,
-        9, 0x21, 0x11, 0x01, 0, 1, 0x22,
-        static_cast<std::uint8_t>(report_descriptor().size()), 0,
-        7, 5, 0x82, 3, 64, 0, 10,
+        9,    2,    0,    0,    2, 1,    0,
+        0x80, 250,  9,    4,    0, 0,    2,
+        0xFF, 0,    0,    0,    7, 5,    0x01,
+        2,    0x00, 0x02, 0,    7, 5,    0x81,
+        2,    0x00, 0x02, 0,    9, 4,    1,
+        0,    1,    3,    0,    0, 0,    9,
+        0x21, 0x11, 0x01, 0,    1, 0x22, static_cast<std::uint8_t>(report_descriptor().size()),
+        0,    7,    5,    0x82, 3, 64,   0,
+        10,
     };
     d.insert(d.end(), configuration.begin(), configuration.end());
     const std::size_t total = configuration.size();
@@ -89,9 +104,9 @@ std::string sysfs_string(const std::string &text) { return one_line(descriptor_t
 // A: text attribute (a backslash and n for a line feed), H: binary attribute in hex.
 std::string usb_device_record(const EmulatedDevice &device) {
     const ProductSetup &setup = device.setup;
-    return "P: " + device.usb_syspath.substr(4) + "\n" +
-           "N: " + device.node_path.substr(5) + "\n" +
-           "E: DEVNAME=" + device.node_path + "\n"
+    return "P: " + device.usb_syspath.substr(4) + "\n" + "N: " + device.node_path.substr(5) + "\n" +
+           "E: DEVNAME=" + device.node_path +
+           "\n"
            "E: DEVTYPE=usb_device\n"
            "E: SUBSYSTEM=usb\n" +
            format("E: BUSNUM=%03u\nE: DEVNUM=%03u\n", device.bus, device.address) +
@@ -100,34 +115,51 @@ std::string usb_device_record(const EmulatedDevice &device) {
            "A: speed=480\\n\nA: bConfigurationValue=1\\n\n" +
            format("A: idVendor=%04x\\n\nA: idProduct=%04x\\n\n", setup.vendor_id, setup.product_id) +
            "A: bcdDevice=0100\\n\n"
-           "A: manufacturer=" + sysfs_string(setup.manufacturer) + "\\n\n"
-           "A: product=" + sysfs_string(setup.product) + "\\n\n" +
+           "A: manufacturer=" +
+           sysfs_string(setup.manufacturer) +
+           "\\n\n"
+           "A: product=" +
+           sysfs_string(setup.product) + "\\n\n" +
            (setup.serial ? "A: serial=" + sysfs_string(*setup.serial) + "\\n\n" : std::string()) +
            "H: descriptors=" + hex(usb_descriptors(setup)) + "\n";
 }
 
 std::string hid_interface_record(const std::string &path) {
-    return "P: " + path.substr(4) + "\n"
+    return "P: " + path.substr(4) +
+           "\n"
            "E: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nE: INTERFACE=3/0/0\n"
            "A: bInterfaceNumber=01\\n\nA: bInterfaceClass=03\\n\n";
 }
 
 std::string hid_device_record(const std::string &path, const HidrawNode &node) {
-    return "P: " + path.substr(4) + "\n"
+    return "P: " + path.substr(4) +
+           "\n"
            "E: SUBSYSTEM=hid\nE: DRIVER=hid-generic\n" +
            format("E: HID_ID=0003:%08X:%08X\n", node.vendor_id, node.product_id) +
-           "E: HID_NAME=" + one_line(node.name) + "\n"
-           "E: HID_PHYS=" + node.phys + "\n"
-           "E: HID_UNIQ=" + one_line(node.uniq) + "\n"
-           "H: report_descriptor=" + hex(node.report_descriptor) + "\n";
+           "E: HID_NAME=" + one_line(node.name) +
+           "\n"
+           "E: HID_PHYS=" +
+           node.phys +
+           "\n"
+           "E: HID_UNIQ=" +
+           one_line(node.uniq) +
+           "\n"
+           "H: report_descriptor=" +
+           hex(node.report_descriptor) + "\n";
 }
 
 // Wine's HID bus reads the manufacturer from an attribute of the hidraw node itself.
 std::string hidraw_record(const std::string &path, const HidrawNode &node, const ProductSetup &setup) {
-    return "P: " + path.substr(4) + "\n"
-           "N: " + node.node_path.substr(5) + "\n"
-           "E: DEVNAME=" + node.node_path + "\nE: SUBSYSTEM=hidraw\n"
-           "A: manufacturer=" + sysfs_string(setup.manufacturer) + "\\n\n";
+    return "P: " + path.substr(4) +
+           "\n"
+           "N: " +
+           node.node_path.substr(5) +
+           "\n"
+           "E: DEVNAME=" +
+           node.node_path +
+           "\nE: SUBSYSTEM=hidraw\n"
+           "A: manufacturer=" +
+           sysfs_string(setup.manufacturer) + "\\n\n";
 }
 
 }  // namespace
@@ -163,7 +195,7 @@ struct Testbed::Impl {
     }
 };
 
-const char *const kPreloadHint = "run under umockdev-wrapper or with LD_PRELOAD=libumockdev-preload.so.0";
+const char *const preload_hint = "run under umockdev-wrapper or with LD_PRELOAD=libumockdev-preload.so.0";
 
 // Looks for the preload library among the loaded objects (umockdev's own check does not tell
 // whether the preload is loaded).
@@ -175,7 +207,8 @@ bool Testbed::preload_active() {
 }
 
 Testbed::Testbed(Clients clients) : impl_(std::make_unique<Impl>()) {
-    if (clients == Clients::this_process && !preload_active()) throw std::runtime_error(std::string("umockdev's preload is not active: ") + kPreloadHint);
+    if (clients == Clients::this_process && !preload_active())
+        throw std::runtime_error(std::string("umockdev's preload is not active: ") + preload_hint);
     impl_->testbed = umockdev_testbed_new();
     impl_->sends_uevents = preload_active();
 }
@@ -205,7 +238,7 @@ ProductId Testbed::add(const ProductSetup &setup) {
     created->setup = setup;
     created->state = setup.state;
     created->bus = setup.bus == 0 ? 1 : setup.bus;
-    std::uint8_t &next = impl_->next_address.try_emplace(created->bus, kFirstAddress).first->second;
+    std::uint8_t &next = impl_->next_address.try_emplace(created->bus, first_address).first->second;
     created->address = setup.address != 0 ? setup.address : next;
     if (created->address >= next) next = static_cast<std::uint8_t>(created->address + 1);
     const std::string port = format("%u-%u", created->bus, created->address);
@@ -234,7 +267,8 @@ ProductId Testbed::add(const ProductSetup &setup) {
     impl_->add_record(hidraw_record(hidraw_path, device.hidraw, setup));
     // hidapi finds the HID device (and its report descriptor) through this link; like the kernel's,
     // it climbs from the hidraw node (HID device/hidraw/hidrawN) to the interface and names the HID device.
-    umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device", ("../../../" + hid_name).c_str());
+    umockdev_testbed_set_attribute_link(impl_->testbed, hidraw_path.c_str(), "device",
+                                        ("../../../" + hid_name).c_str());
 
     if (setup.open_refused) set_open_refused(id, true);
     // A libusb already running learns of the device from the uevent on its next device list.
@@ -334,13 +368,21 @@ int Testbed::claimed_interfaces(ProductId id) const {
 }
 
 ProductSetup catalogue_product(int model_type, const std::string &serial) {
-    static const char *const kProducts[] = {
-        "Unknown Device", "RIM05 Remote", "KX3401-12G Switcher", "KX3510-12G Switcher",
-        "KX4606-12G Matrix", "KX4616 Matrix", "KX8850 Scaler", "KX8862 Scaler",
-        "KD2594-4K Decoder", "Heron-Q4K Encoder", "TP7704-4K HDMI USB Capture",
+    static const char *const product_strings[] = {
+        "Unknown Device",
+        "RIM05 Remote",
+        "KX3401-12G Switcher",
+        "KX3510-12G Switcher",
+        "KX4606-12G Matrix",
+        "KX4616 Matrix",
+        "KX8850 Scaler",
+        "KX8862 Scaler",
+        "KD2594-4K Decoder",
+        "Heron-Q4K Encoder",
+        "TP7704-4K HDMI USB Capture",
     };
     ProductSetup setup;
-    setup.product = kProducts[(model_type >= 0 && model_type <= 10) ? model_type : 0];
+    setup.product = product_strings[(model_type >= 0 && model_type <= 10) ? model_type : 0];
     setup.serial = serial;
     setup.capture_model = model_type == 10;
     return setup;

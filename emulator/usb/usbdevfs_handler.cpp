@@ -14,20 +14,19 @@
 namespace kvt_emu {
 namespace {
 
-constexpr std::uint8_t kEndpointOut = 0x01;
-constexpr std::uint8_t kEndpointIn = 0x81;
-constexpr std::size_t kSetupBytes = 8;
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint8_t kStringDescriptor = 3;
-constexpr std::uint16_t kLanguageUsEnglish = 0x0409;
+constexpr std::uint8_t endpoint_out = 0x01;
+constexpr std::uint8_t endpoint_in = 0x81;
+constexpr std::size_t setup_bytes = 8;
+constexpr std::uint8_t get_descriptor = 6;
+constexpr std::uint8_t string_descriptor_type = 3;
+constexpr std::uint16_t language_us_english = 0x0409;
 
-usbdevfs_urb &urb_of(UMockdevIoctlData *urb_data) {
-    return *reinterpret_cast<usbdevfs_urb *>(urb_data->data);
-}
+usbdevfs_urb &urb_of(UMockdevIoctlData *urb_data) { return *reinterpret_cast<usbdevfs_urb *>(urb_data->data); }
 
 // The URB's data buffer: resolved at submission, found again among the URB's own data later.
 ResolvedData buffer_of(UMockdevIoctlData *urb_data) {
-    return resolve_data(urb_data, offsetof(usbdevfs_urb, buffer), static_cast<std::size_t>(urb_of(urb_data).buffer_length));
+    return resolve_data(urb_data, offsetof(usbdevfs_urb, buffer),
+                        static_cast<std::size_t>(urb_of(urb_data).buffer_length));
 }
 
 void finish(UMockdevIoctlClient *client, long result, int error) {
@@ -52,26 +51,26 @@ bool string_for(const ProductSetup &setup, std::uint8_t index, std::string &text
 void control_transfer(EmulatedDevice &device, usbdevfs_urb &urb, std::uint8_t *buffer) {
     urb.actual_length = 0;
     urb.status = -EPIPE;  // a stall for anything the product does not answer
-    if (urb.buffer_length < static_cast<int>(kSetupBytes)) return;
+    if (urb.buffer_length < static_cast<int>(setup_bytes)) return;
     const std::uint8_t request_type = buffer[0];
     const std::uint8_t request = buffer[1];
     const std::uint8_t index = buffer[2];
     const std::uint8_t descriptor_type = buffer[3];
     const std::size_t wanted = static_cast<std::size_t>(buffer[6] | (buffer[7] << 8));
-    if (request_type != 0x80 || request != kGetDescriptor || descriptor_type != kStringDescriptor) return;
+    if (request_type != 0x80 || request != get_descriptor || descriptor_type != string_descriptor_type) return;
 
     if (device.setup.record_requests) device.string_requests.push_back(index);
     std::vector<std::uint8_t> descriptor;
     if (index == 0) {
-        descriptor = {4, kStringDescriptor, kLanguageUsEnglish & 0xFF, kLanguageUsEnglish >> 8};
+        descriptor = {4, string_descriptor_type, language_us_english & 0xFF, language_us_english >> 8};
     } else {
         std::string text;
         if (!string_for(device.setup, index, text)) return;
         descriptor = string_descriptor(text);
     }
-    const std::size_t room = static_cast<std::size_t>(urb.buffer_length) - kSetupBytes;
+    const std::size_t room = static_cast<std::size_t>(urb.buffer_length) - setup_bytes;
     const std::size_t n = std::min({descriptor.size(), wanted, room});
-    std::memcpy(buffer + kSetupBytes, descriptor.data(), n);
+    std::memcpy(buffer + setup_bytes, descriptor.data(), n);
     urb.actual_length = static_cast<int>(n);
     urb.status = 0;
 }
@@ -128,12 +127,12 @@ void submit_urb(EmulatedDevice &device, UMockdevIoctlClient *client, UMockdevIoc
     if (urb.type == USBDEVFS_URB_TYPE_CONTROL && urb.endpoint == 0) {
         control_transfer(device, urb, buffer->data);
         urbs.completed.push_back(std::move(urb_data));
-    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut && device.faults.out_hangs) {
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == endpoint_out && device.faults.out_hangs) {
         urbs.hanging.push_back(std::move(urb_data));
-    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointOut) {
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == endpoint_out) {
         bulk_out(device, urb, buffer->data);
         urbs.completed.push_back(std::move(urb_data));
-    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == kEndpointIn) {
+    } else if (urb.type == USBDEVFS_URB_TYPE_BULK && urb.endpoint == endpoint_in) {
         urbs.waiting_in.push_back(std::move(urb_data));
     } else {
         return finish(client, -1, EINVAL);

@@ -205,7 +205,7 @@ TEST_F(FacadeDevice, RawBytesPassThroughUnchanged) {
     uint8_t answer[KVT_FRAME_SIZE];
     int32_t len = sizeof answer;
     ASSERT_EQ(kvt_app_receive(app_, answer, &len, 500), KVT_OK);
-    EXPECT_EQ(len, int32_t{kvt_emu::kDefaultAnswerLength});
+    EXPECT_EQ(len, int32_t{kvt_emu::default_answer_length});
     EXPECT_EQ(answer[0], 0xF5);
 
     const auto frames = kvt_test::take_frames(recorder_.product);

@@ -103,8 +103,8 @@ TEST(Description, EveryCatalogueModelByItsDisplayName) {
     for (int type = 0; type <= 10; ++type) {
         char name[32];
         kvt_model_get_type_name(type, name, sizeof name);
-        const Description d = parse_description(
-            std::string(R"({"products": [{"model": ")") + name + R"(", "serial": "S"}]})", "p.json");
+        const Description d =
+            parse_description(std::string(R"({"products": [{"model": ")") + name + R"(", "serial": "S"}]})", "p.json");
         ASSERT_EQ(d.products.size(), 1u) << name;
         EXPECT_EQ(kvt_model_detect_type(d.products[0].setup.product.c_str()), type) << name;
         EXPECT_EQ(d.products[0].setup.capture_model, type == 10) << name;
@@ -122,9 +122,10 @@ TEST(Description, RefusalsNameTheFileTheProductAndTheKey) {
         {R"([])", "p.json: must be an object, not a list"},
         {R"({})", "p.json: has no 'products' (a list, empty for none)"},
         {R"({"product": []})", "p.json: 'product': not a known key (known: products, chip)"},
-        {R"({"products": [{"serial": "A"}]})", "p.json: product 1: has no 'model' (one of RIM05, KX3401-12G, "
-                                               "KX3510-12G, KX4606-12G, KX4616, KX8850, KX8862, KD2594-4K, "
-                                               "Heron-Q4K, TP7704-4K)"},
+        {R"({"products": [{"serial": "A"}]})",
+         "p.json: product 1: has no 'model' (one of RIM05, KX3401-12G, "
+         "KX3510-12G, KX4606-12G, KX4616, KX8850, KX8862, KD2594-4K, "
+         "Heron-Q4K, TP7704-4K)"},
         {R"({"products": [{"model": "TP7704-4K"}]})",
          "p.json: product 1: has no 'serial' (a text, or null for a product without one)"},
         {R"({"products": [{"model": "TP7704", "serial": "A"}]})",

@@ -56,8 +56,8 @@ TEST(Endurance, ManyExchangesLeaveMemoryWhereItWas) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long after = resident_bytes();
     ASSERT_GT(before, 0);
-    std::printf("%d exchanges in %.1f s; resident %ld KiB before, %ld KiB after\n", exchanges, seconds,
-                before / 1024, after / 1024);
+    std::printf("%d exchanges in %.1f s; resident %ld KiB before, %ld KiB after\n", exchanges, seconds, before / 1024,
+                after / 1024);
     // A URB kept per exchange costs about 16 KiB each; allow the allocators some slack.
     EXPECT_LT(after - before, 512L * 1024);
 

@@ -7,12 +7,12 @@
 
 #include "kvt_comm.h"
 
-static int failures = 0;
+static int g_failures = 0;
 
 static void expect(int ok, const char *what) {
     if (!ok) {
         fprintf(stderr, "host_selftest: %s\n", what);
-        ++failures;
+        ++g_failures;
     }
 }
 
@@ -54,6 +54,6 @@ int main(void) {
     expect(read_product("CAP-3", &versions, &codec) != KVT_OK, "CAP-3 answers although it should not");
 
     kvt_comm_cleanup();
-    if (failures == 0) printf("host_selftest: all checks passed\n");
-    return failures == 0 ? 0 : 1;
+    if (g_failures == 0) printf("host_selftest: all checks passed\n");
+    return g_failures == 0 ? 0 : 1;
 }

@@ -40,7 +40,7 @@ Outcome run_kvtctl(const std::vector<std::string> &words) {
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
-        setenv("LD_PRELOAD", kvt_emu::kPreloadLibrary, 1);
+        setenv("LD_PRELOAD", kvt_emu::preload_library, 1);
         // A sanitizer runtime refuses to start when another library is preloaded before it.
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
         std::vector<char *> argv{const_cast<char *>(KVTCTL_PATH)};

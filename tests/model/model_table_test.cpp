@@ -164,7 +164,7 @@ TEST_F(Registry, CommandExchangeReadsAWholeFrameWhateverTheLengthSaysOnEntry) {
     ASSERT_EQ(
         kvt_model_send_usb_cmd(handle, KVT_CMD_SET_CODEC_VOLUME, payload, sizeof payload, response, &response_len, 500),
         KVT_OK);
-    EXPECT_EQ(response_len, int32_t{kvt_emu::kDefaultAnswerLength});
+    EXPECT_EQ(response_len, int32_t{kvt_emu::default_answer_length});
     const uint8_t magic[4] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(response, magic, sizeof magic), 0);
 

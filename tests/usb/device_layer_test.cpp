@@ -183,7 +183,7 @@ TEST_F(DeviceLayer, NameIsReadAndSet) {
 // "Receive failed: OVERFLOW" and "No response after setting device name").
 TEST_F(DeviceLayer, RenameAnswersOfEveryLengthAreTaken) {
     const kvt_emu::ProductId id = attach_and_open("SN-RENAME");
-    const size_t lengths[] = {kvt_emu::kDefaultAnswerLength, KVT_FRAME_SIZE, 13};
+    const size_t lengths[] = {kvt_emu::default_answer_length, KVT_FRAME_SIZE, 13};
     for (const size_t length : lengths) {
         set_faults(id, kvt_emu::Faults{.answer_length = length});
         // A known message first, so that any message the rename writes shows.
@@ -254,7 +254,7 @@ TEST_F(DeviceLayer, OpenDeviceOutlivesTheLayer) {
     uint8_t answer[KVT_FRAME_SIZE];
     int32_t len = sizeof answer;
     ASSERT_EQ(kvt_device_receive(dev_, answer, &len, 500), KVT_OK);
-    EXPECT_EQ(len, int32_t{kvt_emu::kDefaultAnswerLength});
+    EXPECT_EQ(len, int32_t{kvt_emu::default_answer_length});
     EXPECT_EQ(kvt_test::take_frames(id).size(), 1u);
 
     kvt_version_info info;

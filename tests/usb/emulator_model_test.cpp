@@ -97,7 +97,7 @@ TEST_F(EmulatorAnswers, DeviceInformationAndNameFromState) {
     state_.version_bytes[0] = 9;
     const std::optional<Bytes> info = ask(KVT_CMD_QUERY_DEV_INFO, Bytes(512, 0));
     ASSERT_TRUE(info);
-    ASSERT_EQ(info->size(), kvt_emu::kDefaultAnswerLength);
+    ASSERT_EQ(info->size(), kvt_emu::default_answer_length);
     const uint8_t magic[] = {0xF5, 0xA5, 0x6C, 0x5F};
     EXPECT_EQ(std::memcmp(info->data(), magic, 4), 0);
     EXPECT_EQ(Bytes(info->begin() + 8, info->begin() + 28),

@@ -29,7 +29,7 @@ TEST(Launcher, ChildProcessTalksToTheParentsProducts) {
     if (child == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
-        setenv("LD_PRELOAD", kvt_emu::kPreloadLibrary, 1);
+        setenv("LD_PRELOAD", kvt_emu::preload_library, 1);
         execl(KVT_CHILD_PROBE, KVT_CHILD_PROBE, static_cast<char *>(nullptr));
         _exit(127);
     }

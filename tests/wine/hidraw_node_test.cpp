@@ -85,8 +85,8 @@ TEST_F(HidrawNode, InfoNameAndSerialComeFromTheProduct) {
     hidraw_devinfo info{};
     ASSERT_EQ(ioctl(fd_, HIDIOCGRAWINFO, &info), 0);
     EXPECT_EQ(info.bustype, BUS_USB);
-    EXPECT_EQ(static_cast<std::uint16_t>(info.vendor), kvt_emu::kMakerVendorId);
-    EXPECT_EQ(static_cast<std::uint16_t>(info.product), kvt_emu::kMakerProductId);
+    EXPECT_EQ(static_cast<std::uint16_t>(info.vendor), kvt_emu::maker_vendor_id);
+    EXPECT_EQ(static_cast<std::uint16_t>(info.product), kvt_emu::maker_product_id);
 
     char text[256] = {};
     EXPECT_GT(ioctl(fd_, HIDIOCGRAWNAME(sizeof text), text), 0);

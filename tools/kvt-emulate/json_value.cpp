@@ -63,7 +63,7 @@ const char *kind_name(Value::Kind kind) {
 namespace {
 
 // Nesting deeper than any description needs is refused rather than recursed into.
-constexpr int kMaxDepth = 64;
+constexpr int max_depth = 64;
 
 class Reader {
 public:
@@ -108,7 +108,7 @@ private:
     }
 
     Value any(int depth) {
-        if (depth > kMaxDepth) fail("nested too deeply");
+        if (depth > max_depth) fail("nested too deeply");
         switch (peek()) {
             case '{': return object(depth);
             case '[': return array(depth);
@@ -212,9 +212,7 @@ private:
                     kvt_emu::append_utf8(out, cp);
                     break;
                 }
-                default:
-                    --at_;
-                    fail("an unknown escape in a string");
+                default: --at_; fail("an unknown escape in a string");
             }
         }
     }

@@ -17,9 +17,9 @@ namespace {
 
 using kvt_json::Value;
 
-constexpr std::size_t kNameMaxBytes = 24;     // what a device keeps of a name
-constexpr std::int64_t kLongestAnswer = 576;  // a response buffer
-constexpr const char *kFaultShorthands =
+constexpr std::size_t name_max_bytes = 24;    // what a device keeps of a name
+constexpr std::int64_t longest_answer = 576;  // a response buffer
+constexpr const char *fault_shorthands =
     "no-answer, wrong-magic, claim-busy, open-refused, out-hangs, chip-not-found, answer-length=N, unplug-after=N";
 
 std::string type_name(int type) {
@@ -130,11 +130,17 @@ void read_faults(const Value &value, const Place &place, EmulatedProduct &produc
     read_object(value, place,
                 {
                     {"no_answer", flag(faults.no_answer)},
-                    {"answer_length", [&](const Value &v, const Place &p) { faults.answer_length = static_cast<std::size_t>(integer(v, p, 1, kLongestAnswer)); }},
+                    {"answer_length",
+                     [&](const Value &v, const Place &p) {
+                         faults.answer_length = static_cast<std::size_t>(integer(v, p, 1, longest_answer));
+                     }},
                     {"wrong_magic", flag(faults.wrong_magic)},
                     {"claim_busy", flag(faults.claim_busy)},
                     {"out_hangs", flag(faults.out_hangs)},
-                    {"unplug_after", [&](const Value &v, const Place &p) { faults.unplug_after_commands = unplug_after_exchanges(integer(v, p, 1, INT32_MAX)); }},
+                    {"unplug_after",
+                     [&](const Value &v, const Place &p) {
+                         faults.unplug_after_commands = unplug_after_exchanges(integer(v, p, 1, INT32_MAX));
+                     }},
                     {"open_refused", flag(product.setup.open_refused)},
                     {"chip_not_found", [&](const Value &v, const Place &p) { product.chip_found = !boolean(v, p); }},
                 });
@@ -149,7 +155,7 @@ EmulatedProduct catalogue_entry(int type, const std::string &serial) {
 }
 
 void check_name(const std::string &name, const Place &place) {
-    if (name.size() > kNameMaxBytes) {
+    if (name.size() > name_max_bytes) {
         place.fail("'" + name + "' has " + std::to_string(name.size()) + " bytes; a device keeps at most 24");
     }
 }
@@ -177,27 +183,31 @@ EmulatedProduct read_product(const Value &value, const Place &place) {
         product.setup.serial = text(*serial, named.at("serial"));
     }
     kvt_emu::ProductState &state = product.setup.state;
-    read_object(value, named,
-                {
-                    {"model", [](const Value &, const Place &) {}},
-                    {"serial", [](const Value &, const Place &) {}},
-                    {"name", [&](const Value &v, const Place &p) {
-                         state.name = text(v, p);
-                         check_name(state.name, p);
-                     }},
-                    {"product", [&](const Value &v, const Place &p) {
-                         const std::string &product_string = text(v, p);
-                         const int detected = kvt_model_detect_type(product_string.c_str());
-                         if (detected != type) {
-                             p.fail("'" + product_string + "' is recognised as " + type_name(detected) + ", not " + type_name(type));
-                         }
-                         product.setup.product = product_string;
-                     }},
-                    {"versions", [&](const Value &v, const Place &p) { read_versions(v, p, state.version_bytes); }},
-                    {"control_lock", [&](const Value &v, const Place &p) { state.control_lock = boolean(v, p) ? 1 : 0; }},
-                    {"codec", [&](const Value &v, const Place &p) { read_codec(v, p.where, p.key, state.codec); }},
-                    {"faults", [&](const Value &v, const Place &p) { read_faults(v, p, product); }},
-                });
+    read_object(
+        value, named,
+        {
+            {"model", [](const Value &, const Place &) {}},
+            {"serial", [](const Value &, const Place &) {}},
+            {"name",
+             [&](const Value &v, const Place &p) {
+                 state.name = text(v, p);
+                 check_name(state.name, p);
+             }},
+            {"product",
+             [&](const Value &v, const Place &p) {
+                 const std::string &product_string = text(v, p);
+                 const int detected = kvt_model_detect_type(product_string.c_str());
+                 if (detected != type) {
+                     p.fail("'" + product_string + "' is recognised as " + type_name(detected) + ", not " +
+                            type_name(type));
+                 }
+                 product.setup.product = product_string;
+             }},
+            {"versions", [&](const Value &v, const Place &p) { read_versions(v, p, state.version_bytes); }},
+            {"control_lock", [&](const Value &v, const Place &p) { state.control_lock = boolean(v, p) ? 1 : 0; }},
+            {"codec", [&](const Value &v, const Place &p) { read_codec(v, p.where, p.key, state.codec); }},
+            {"faults", [&](const Value &v, const Place &p) { read_faults(v, p, product); }},
+        });
     return product;
 }
 
@@ -217,16 +227,22 @@ void check_entry(const std::string &entry, const Place &place) {
 ChipFailure read_chip(const Value &value, const Place &place) {
     ChipFailure failure;
     bool has_entry = false;
-    read_object(value, place,
-                {
-                    {"fail", [&](const Value &v, const Place &p) {
-                         failure.entry = text(v, p);
-                         check_entry(failure.entry, p);
-                         has_entry = true;
-                     }},
-                    {"result", [&](const Value &v, const Place &p) { failure.result = static_cast<int>(integer(v, p, INT32_MIN, INT32_MAX)); }},
-                    {"after_calls", [&](const Value &v, const Place &p) { failure.after_calls = static_cast<int>(integer(v, p, 0, INT32_MAX)); }},
-                });
+    read_object(
+        value, place,
+        {
+            {"fail",
+             [&](const Value &v, const Place &p) {
+                 failure.entry = text(v, p);
+                 check_entry(failure.entry, p);
+                 has_entry = true;
+             }},
+            {"result", [&](const Value &v,
+                           const Place &p) { failure.result = static_cast<int>(integer(v, p, INT32_MIN, INT32_MAX)); }},
+            {"after_calls",
+             [&](const Value &v, const Place &p) {
+                 failure.after_calls = static_cast<int>(integer(v, p, 0, INT32_MAX));
+             }},
+        });
     if (!has_entry) place.fail("has no 'fail' (the entry point that fails)");
     return failure;
 }
@@ -253,19 +269,25 @@ void read_codec(const Value &value, const std::string &where, const std::string 
     auto mute = [&codec](int bit) {
         return [&codec, bit](const Value &v, const Place &p) {
             const auto mask = static_cast<std::uint8_t>(1u << bit);
-            codec.mute_flags = static_cast<std::uint8_t>(boolean(v, p) ? codec.mute_flags | mask : codec.mute_flags & ~mask);
+            codec.mute_flags =
+                static_cast<std::uint8_t>(boolean(v, p) ? codec.mute_flags | mask : codec.mute_flags & ~mask);
         };
     };
-    read_object(value, place,
-                {
-                    {"headphone_step", [&](const Value &v, const Place &p) { codec.hp_step = static_cast<std::uint8_t>(integer(v, p, 0, 255)); }},
-                    {"line_step", [&](const Value &v, const Place &p) { codec.line_step = static_cast<std::uint8_t>(integer(v, p, 0, 255)); }},
-                    {"mic_gain", [&](const Value &v, const Place &p) { codec.mic_gain = static_cast<std::uint8_t>(integer(v, p, 0, 7)); }},
-                    {"headphone_mute", mute(0)},
-                    {"line_mute", mute(1)},
-                    {"mic_mute", mute(2)},
-                    {"mixer", [&](const Value &v, const Place &p) { codec.mixer = static_cast<std::uint8_t>(integer(v, p, 0, 31)); }},
-                });
+    read_object(
+        value, place,
+        {
+            {"headphone_step",
+             [&](const Value &v, const Place &p) { codec.hp_step = static_cast<std::uint8_t>(integer(v, p, 0, 255)); }},
+            {"line_step", [&](const Value &v,
+                              const Place &p) { codec.line_step = static_cast<std::uint8_t>(integer(v, p, 0, 255)); }},
+            {"mic_gain",
+             [&](const Value &v, const Place &p) { codec.mic_gain = static_cast<std::uint8_t>(integer(v, p, 0, 7)); }},
+            {"headphone_mute", mute(0)},
+            {"line_mute", mute(1)},
+            {"mic_mute", mute(2)},
+            {"mixer",
+             [&](const Value &v, const Place &p) { codec.mixer = static_cast<std::uint8_t>(integer(v, p, 0, 31)); }},
+        });
 }
 
 kvt_json::Value codec_value(const kvt_emu::CodecState &codec) {
@@ -300,7 +322,8 @@ int model_type_named(const std::string &name) {
         const std::string known = type_name(type);
         bool same = known.size() == name.size();
         for (std::size_t i = 0; same && i < name.size(); ++i) {
-            same = std::tolower(static_cast<unsigned char>(known[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+            same =
+                std::tolower(static_cast<unsigned char>(known[i])) == std::tolower(static_cast<unsigned char>(name[i]));
         }
         if (same) return type;
     }
@@ -325,7 +348,8 @@ Description parse_description(const std::string &text, const std::string &source
     bool has_products = false;
     read_object(document, top,
                 {
-                    {"products", [&](const Value &v, const Place &p) {
+                    {"products",
+                     [&](const Value &v, const Place &p) {
                          const auto &items = expect(v, Value::Kind::array, p).items();
                          for (std::size_t i = 0; i < items.size(); ++i) {
                              const Place product{source + ": product " + std::to_string(i + 1), ""};
@@ -333,7 +357,8 @@ Description parse_description(const std::string &text, const std::string &source
                          }
                          has_products = true;
                      }},
-                    {"chip", [&](const Value &v, const Place &p) {
+                    {"chip",
+                     [&](const Value &v, const Place &p) {
                          // One failing entry point, or a list of them.
                          if (v.kind() != Value::Kind::array) {
                              add_chip_failure(description, read_chip(v, p), source + ": 'chip'");
@@ -363,7 +388,8 @@ EmulatedProduct product_shorthand(const std::string &text) {
     const std::size_t first = text.find(':');
     if (first == std::string::npos || first + 1 >= text.size()) place.fail("takes MODEL:SERIAL[:NAME]");
     const std::size_t second = text.find(':', first + 1);
-    const std::string serial = text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const std::string serial =
+        text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     if (serial.empty()) place.fail("takes MODEL:SERIAL[:NAME]");
     EmulatedProduct product = catalogue_entry(model_type(text.substr(0, first), place), serial);
     if (second != std::string::npos) {
@@ -384,7 +410,7 @@ void apply_fault_shorthand(Description &description, const std::string &text) {
     const std::string number = equals == std::string::npos ? "" : fault.substr(equals + 1);
     const bool counted = kind == "answer-length" || kind == "unplug-after";
     if (counted == (equals == std::string::npos)) {
-        place.fail("'" + fault + "' is not a fault (" + kFaultShorthands + ")");
+        place.fail("'" + fault + "' is not a fault (" + fault_shorthands + ")");
     }
     bool found = false;
     for (EmulatedProduct &product : description.products) {
@@ -397,9 +423,11 @@ void apply_fault_shorthand(Description &description, const std::string &text) {
         else if (kind == "out-hangs") faults.out_hangs = true;
         else if (kind == "open-refused") product.setup.open_refused = true;
         else if (kind == "chip-not-found") product.chip_found = false;
-        else if (kind == "answer-length") faults.answer_length = static_cast<std::size_t>(shorthand_number(number, 1, kLongestAnswer, place));
-        else if (kind == "unplug-after") faults.unplug_after_commands = unplug_after_exchanges(shorthand_number(number, 1, INT32_MAX, place));
-        else place.fail("'" + fault + "' is not a fault (" + kFaultShorthands + ")");
+        else if (kind == "answer-length")
+            faults.answer_length = static_cast<std::size_t>(shorthand_number(number, 1, longest_answer, place));
+        else if (kind == "unplug-after")
+            faults.unplug_after_commands = unplug_after_exchanges(shorthand_number(number, 1, INT32_MAX, place));
+        else place.fail("'" + fault + "' is not a fault (" + fault_shorthands + ")");
     }
     if (!found) place.fail("no product attached has the serial number '" + serial + "'");
 }
@@ -421,7 +449,8 @@ ChipFailure chip_failure_shorthand(const std::string &text) {
     const std::string rest = text.substr(equals + 1);
     const std::size_t at = rest.find('@');
     failure.result = static_cast<int>(shorthand_number(rest.substr(0, at), INT32_MIN, INT32_MAX, place));
-    if (at != std::string::npos) failure.after_calls = static_cast<int>(shorthand_number(rest.substr(at + 1), 0, INT32_MAX, place));
+    if (at != std::string::npos)
+        failure.after_calls = static_cast<int>(shorthand_number(rest.substr(at + 1), 0, INT32_MAX, place));
     return failure;
 }
 

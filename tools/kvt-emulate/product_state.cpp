@@ -19,7 +19,8 @@ void apply_kept_state(const std::string &path, std::vector<EmulatedProduct> &pro
     } catch (const kvt_json::SyntaxError &error) {
         throw DescriptionError(path + ": " + error.what());
     }
-    const kvt_json::Value *kept = document.kind() == kvt_json::Value::Kind::object ? document.find("products") : nullptr;
+    const kvt_json::Value *kept =
+        document.kind() == kvt_json::Value::Kind::object ? document.find("products") : nullptr;
     if (kept == nullptr || kept->kind() != kvt_json::Value::Kind::object) {
         throw DescriptionError(path + ": not a product state file of kvt-emulate (remove it to start afresh)");
     }
