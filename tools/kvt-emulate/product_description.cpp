@@ -82,35 +82,35 @@ void read_object(const Value &object, const Place &place, const KeyReaders &read
     }
 }
 
-// One firmware version as the library shows it: "V" (optional) and dot-separated parts 0 to 255,
-// as many as the library prints for those bytes (a last part of 0 is not printed).
-void read_version(const std::string &version, std::size_t min_parts, std::size_t max_parts, std::uint8_t *bytes,
+// One firmware version as the library shows it: "V" (optional) and dot-separated numbers 0 to 255,
+// as many as the library prints for those bytes (a last number 0 is not printed).
+void read_version(const std::string &version, std::size_t min_numbers, std::size_t max_numbers, std::uint8_t *bytes,
                   const Place &place) {
     std::string digits = version;
     if (!digits.empty() && (digits[0] == 'V' || digits[0] == 'v')) digits.erase(0, 1);
-    std::vector<int> parts;
+    std::vector<int> numbers;
     std::stringstream stream(digits);
-    std::string part;
-    while (std::getline(stream, part, '.')) {
-        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(part) > 255) {
-            place.fail("'" + version + "' is not a version such as V1.2.3 (parts 0 to 255)");
+    std::string number;
+    while (std::getline(stream, number, '.')) {
+        if (number.empty() || number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(number) > 255) {
+            place.fail("'" + version + "' is not a version such as V1.2.3 (numbers 0 to 255)");
         }
-        parts.push_back(std::stoi(part));
+        numbers.push_back(std::stoi(number));
     }
-    if (!digits.empty() && digits.back() == '.') parts.clear();
-    if (parts.size() < min_parts || parts.size() > max_parts) {
-        place.fail("'" + version + "' must have " + std::to_string(min_parts) +
-                   (min_parts == max_parts ? "" : " to " + std::to_string(max_parts)) + " parts");
+    if (!digits.empty() && digits.back() == '.') numbers.clear();
+    if (numbers.size() < min_numbers || numbers.size() > max_numbers) {
+        place.fail("'" + version + "' must have " + std::to_string(min_numbers) +
+                   (min_numbers == max_numbers ? "" : " to " + std::to_string(max_numbers)) + " numbers");
     }
-    if (parts.size() > min_parts && parts.back() == 0) {
-        place.fail("'" + version + "' reads back without its last part 0; leave it out");
+    if (numbers.size() > min_numbers && numbers.back() == 0) {
+        place.fail("'" + version + "' reads back without its last number 0; leave it out");
     }
-    for (std::size_t i = 0; i < parts.size(); ++i) bytes[i] = static_cast<std::uint8_t>(parts[i]);
+    for (std::size_t i = 0; i < numbers.size(); ++i) bytes[i] = static_cast<std::uint8_t>(numbers[i]);
 }
 
-// The five versions into the device-information bytes: version 1 two parts, two extra bytes,
-// versions 2 to 4 three or four parts, version 5 two to four.
+// The five versions into the device-information bytes: version 1 two numbers, two extra bytes,
+// versions 2 to 4 three or four numbers, version 5 two to four.
 void read_versions(const Value &value, const Place &place, std::array<std::uint8_t, 20> &bytes) {
     const auto &items = expect(value, Value::Kind::array, place).items();
     if (items.size() != 5) place.fail("must list 5 versions, not " + std::to_string(items.size()));
@@ -118,9 +118,9 @@ void read_versions(const Value &value, const Place &place, std::array<std::uint8
     const std::size_t offsets[5] = {0, 4, 8, 12, 16};
     for (std::size_t i = 0; i < 5; ++i) {
         const Place item{place.where, place.key + "[" + std::to_string(i + 1) + "]"};
-        const std::size_t min_parts = i == 0 || i == 4 ? 2 : 3;
-        const std::size_t max_parts = i == 0 ? 2 : 4;
-        read_version(text(items[i], item), min_parts, max_parts, bytes.data() + offsets[i], item);
+        const std::size_t min_numbers = i == 0 || i == 4 ? 2 : 3;
+        const std::size_t max_numbers = i == 0 ? 2 : 4;
+        read_version(text(items[i], item), min_numbers, max_numbers, bytes.data() + offsets[i], item);
     }
 }
 
