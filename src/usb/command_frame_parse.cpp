@@ -26,7 +26,7 @@ void write_version(VersionText &text, const std::uint8_t *parts, std::size_t cou
     write_version_text(text, sizeof text, parts, count);
 }
 
-// Versions 2 to 4 drop their fourth part when it is 0; version 5 then also drops its third.
+// Versions 2 to 4 drop their fourth number when it is 0; version 5 then also drops its third.
 std::size_t last_version_parts(const std::uint8_t *parts) { return parts[3] != 0 ? 4 : parts[2] != 0 ? 3 : 2; }
 
 }  // namespace
