@@ -4,6 +4,7 @@
 
 #include "kvt_comm.h"
 #include "model/model_layer.h"
+#include "usb/device_layer.h"
 
 struct kvt_app {
     kvt_usb_device *device;  // open device while connected, else null
@@ -20,10 +21,6 @@ namespace {
 // Set while the device layer is up because kvt_app_init started it; the clean-up undoes only
 // that, so the whole-library init (or the model layer's scan) keeps the layer it relies on.
 bool g_started_device_layer = false;
-
-// The device layer refuses every query with KVT_ERR_NOT_READY before its init, even one with null
-// arguments, which it otherwise refuses as invalid without doing anything.
-bool device_layer_up() { return kvt_device_scan_usb(nullptr, nullptr) != KVT_ERR_NOT_READY; }
 
 // The serial number the transport selects a device by.
 const char *selecting_serial(const kvt_device_info &info) {
@@ -49,7 +46,7 @@ void notify(const kvt_app *app, int32_t connected) {
 extern "C" {
 
 kvt_status kvt_app_init(void) {
-    const bool was_up = device_layer_up();
+    const bool was_up = kvt::device_layer_initialised();
     kvt_utils_init();
     const kvt_status status = kvt_device_init();
     if (status == KVT_OK && !was_up) g_started_device_layer = true;

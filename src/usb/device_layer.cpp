@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kvt_comm.h"
+#include "usb/device_layer.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ bool copy_text(char *buf, int32_t buf_size, const char *text) {
 }
 
 }  // namespace
+
+bool kvt::device_layer_initialised() { return g_initialised; }
 
 extern "C" {
 
